@@ -1,0 +1,57 @@
+// Creating the DirectInput object, enumerating every kind and registering the
+// cleanup procedure with the host.
+#include "devices/device_close.h"
+#include "devices/device_enumeration.h"
+#include "devices/device_registry.h"
+#include "host/host_services.h"
+
+namespace {
+
+struct KindEnumeration {
+    DWORD deviceType;
+    LPDIENUMDEVICESCALLBACKA callback;
+};
+
+constexpr KindEnumeration kEnumerations[] = {
+    {DIDEVTYPE_JOYSTICK, enumJoystickCallback},
+    {DIDEVTYPE_KEYBOARD, enumKeyboardCallback},
+    {DIDEVTYPE_MOUSE, enumMouseCallback},
+};
+
+}  // namespace
+
+// Results are returned raw; a failing step undoes nothing the steps before it
+// did, so a later call finds the object and the tables as far as they got.
+extern "C" InputStatus __cdecl inputSystemSetup(void) {
+    if (gDirectInput != nullptr) {
+        return 0;
+    }
+    IDirectInputA* directInput = nullptr;
+    HRESULT hr = DirectInputCreateA(GetModuleHandleA(nullptr), kDirectInputVersion, &directInput,
+                                    nullptr);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    gDirectInput = directInput;
+
+    gJoystickCount = 0;
+    gKeyboardCount = 0;
+    gMouseCount = 0;
+    gOpenJoysticks = 0;
+    gOpenKeyboards = 0;
+    gOpenMice = 0;
+
+    for (const KindEnumeration& kind : kEnumerations) {
+        hr = gDirectInput->EnumDevices(kind.deviceType, kind.callback, nullptr, DIEDFL_ATTACHEDONLY);
+        if (FAILED(hr)) {
+            return hr;
+        }
+    }
+
+    int32_t registered = RTSetCleanupProc(closeAllDeviceCleanup, nullptr, kCleanupRegister);
+    if (registered < 0) {
+        return registered;
+    }
+    gSetupDone = 1;
+    return 0;
+}

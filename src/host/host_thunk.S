@@ -1,0 +1,30 @@
+/* Thunks for host functions. Each entry pushes its stub and continues into
+ * the shared tail, which binds the stub without disturbing anything the
+ * caller passed (registers, flags, stack arguments) and then transfers to
+ * the host function with the stack exactly as the caller left it, so the
+ * host sees the caller's arguments and returns straight to the caller. */
+
+    .text
+
+    .globl _RTSetCleanupProc
+_RTSetCleanupProc:
+    pushl $_gRTSetCleanupProcStub
+    jmp hostThunkTail
+
+/* On entry: stub, caller's return address, caller's arguments. */
+hostThunkTail:
+    pushfl
+    pushl %eax
+    pushl %ecx
+    pushl %edx
+    pushl 16(%esp)              /* the stub */
+    call _bindHostEntry
+    addl $4, %esp
+    movl %eax, 16(%esp)         /* the stub's slot now holds this thread's entry */
+    popl %edx
+    popl %ecx
+    popl %eax
+    popfl
+    /* Jump through the slot: popping it leaves the caller's own frame, and
+     * no return address of ours is pushed. */
+    ret

@@ -1,0 +1,64 @@
+#include <stddef.h>
+
+#include "devices/device_registry.h"
+#include "devices/status.h"
+#include "readers/device_state.h"
+
+namespace {
+
+constexpr int kReportedButtons = 32;
+constexpr int kPovs = 4;
+constexpr int kExtendedValues = 24;
+constexpr DWORD kPovCentred = 0xFFFFFFFFu;
+
+static_assert(sizeof(DIJOYSTATE2) == 272, "the c_dfDIJoystick2 record");
+// The velocities, accelerations and forces follow the buttons as one run.
+static_assert(offsetof(DIJOYSTATE2, lVX) == offsetof(DIJOYSTATE2, rgbButtons) + 128, "");
+static_assert(offsetof(DIJOYSTATE2, lVX) + kExtendedValues * sizeof(LONG) == sizeof(DIJOYSTATE2),
+              "");
+
+int32_t povDegrees(DWORD pov) {
+    return pov == kPovCentred ? -1 : static_cast<int32_t>(pov / 100u);
+}
+
+}  // namespace
+
+extern "C" InputStatus __cdecl getJoystickState(int32_t index, int32_t* axes, uint8_t* buttons,
+                                                int32_t* povs, int32_t* extended) {
+    if (axes == nullptr || buttons == nullptr || povs == nullptr || extended == nullptr) {
+        return kInputInvalidParam;
+    }
+    if (!indexInRange(index, gJoystickCount)) {
+        return kInputNoDevice;
+    }
+    IDirectInputDevice2A* device = gJoystickDevices[index];
+    if (device == nullptr) {
+        return kInputNoDevice;
+    }
+    // A device that needs no polling answers with a success code too.
+    HRESULT hr = device->Poll();
+    if (FAILED(hr)) {
+        return translateDirectInputError(hr);
+    }
+    DIJOYSTATE2 state;
+    hr = readDeviceState(device, sizeof state, &state);
+    if (FAILED(hr)) {
+        return translateDirectInputError(hr);
+    }
+    axes[0] = state.lX;
+    axes[1] = state.lY;
+    axes[2] = state.lZ;
+    axes[3] = state.lRx;
+    axes[4] = state.lRy;
+    axes[5] = state.lRz;
+    axes[6] = state.rglSlider[0];
+    axes[7] = state.rglSlider[1];
+    for (int i = 0; i < kReportedButtons; ++i) {
+        buttons[i] = isDown(state.rgbButtons[i]);
+    }
+    for (int j = 0; j < kPovs; ++j) {
+        povs[j] = povDegrees(state.rgdwPOV[j]);
+    }
+    __builtin_memcpy(extended, &state.lVX, kExtendedValues * sizeof(LONG));
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "devices/device_registry.h"
+#include "devices/status.h"
+#include "readers/device_state.h"
+
+namespace {
+constexpr uint8_t kCursorMode = 1;
+constexpr int kMouseButtons = 4;
+static_assert(sizeof(DIMOUSESTATE) == 16, "the c_dfDIMouse record");
+}  // namespace
+
+extern "C" {
+
+// The mouse is read in both modes, so cursor mode also takes up the motion
+// accumulated so far; the cursor is asked only after a good read.
+InputStatus __cdecl getMouseStateBothMode(uint8_t mode, int32_t index, int32_t* position,
+                                          uint8_t* buttons) {
+    if (position == nullptr || buttons == nullptr) {
+        return kInputInvalidParam;
+    }
+    if (!indexInRange(index, gMouseCount)) {
+        return kInputNoDevice;
+    }
+    IDirectInputDeviceA* device = gMouseDevices[index];
+    if (device == nullptr) {
+        return -1;
+    }
+    DIMOUSESTATE state;
+    HRESULT hr = readDeviceState(device, sizeof state, &state);
+    if (FAILED(hr)) {
+        return translateDirectInputError(hr);
+    }
+    if (mode == kCursorMode) {
+        POINT cursor;
+        if (!GetCursorPos(&cursor)) {
+            return kInputCursorUnavailable;
+        }
+        position[0] = cursor.x;
+        position[1] = cursor.y;
+    } else {
+        position[0] = state.lX;
+        position[1] = state.lY;
+    }
+    position[2] = state.lZ;
+    for (int i = 0; i < kMouseButtons; ++i) {
+        buttons[i] = isDown(state.rgbButtons[i]);
+    }
+    return 0;
+}
+
+InputStatus __cdecl getMouseState(void) {
+    return -1;
+}
+
+InputStatus __cdecl getCursorPosition(int32_t* x, int32_t* y) {
+    if (x == nullptr || y == nullptr) {
+        return kInputInvalidParam;
+    }
+    POINT cursor;
+    if (!GetCursorPos(&cursor)) {
+        return kInputCursorUnavailable;
+    }
+    *x = cursor.x;
+    *y = cursor.y;
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,62 @@
+// A stand-in for the host runtime's module. Built several times under
+// different names (the module-location order tells them apart); with
+// HOST_WITHOUT_CLEANUP it lacks the cleanup service altogether.
+#include <vector>
+
+#include "host_control.h"
+
+namespace {
+CRITICAL_SECTION gLock;
+std::vector<HostCall>* gCalls;
+int32_t gResult;
+
+struct Init {
+    Init() {
+        InitializeCriticalSection(&gLock);
+        gCalls = new std::vector<HostCall>();
+    }
+} gInit;
+}  // namespace
+
+extern "C" {
+
+#ifndef HOST_WITHOUT_CLEANUP
+__declspec(dllexport) int32_t __cdecl RTSetCleanupProc(HostCleanupProc procedure, void* data,
+                                                        int32_t mode) {
+    EnterCriticalSection(&gLock);
+    gCalls->push_back({procedure, data, mode, GetCurrentThreadId()});
+    int32_t result = gResult;
+    LeaveCriticalSection(&gLock);
+    return result;
+}
+#endif
+
+__declspec(dllexport) void __cdecl hostReset(void) {
+    EnterCriticalSection(&gLock);
+    gCalls->clear();
+    gResult = 0;
+    LeaveCriticalSection(&gLock);
+}
+
+__declspec(dllexport) void __cdecl hostSetResult(int32_t result) {
+    gResult = result;
+}
+
+__declspec(dllexport) int __cdecl hostCallCount(void) {
+    EnterCriticalSection(&gLock);
+    int n = static_cast<int>(gCalls->size());
+    LeaveCriticalSection(&gLock);
+    return n;
+}
+
+__declspec(dllexport) int __cdecl hostGetCall(int i, HostCall* call) {
+    EnterCriticalSection(&gLock);
+    bool ok = i >= 0 && i < static_cast<int>(gCalls->size());
+    if (ok) {
+        *call = (*gCalls)[i];
+    }
+    LeaveCriticalSection(&gLock);
+    return ok ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,77 @@
+// A fresh library per test, bound to a host stand-in, against a reset
+// simulated DirectInput. Every test ends with the library torn down through
+// its own close path and nothing left held in the simulation.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/sim_control.h"
+#include "support/host_stand_in.h"
+#include "support/voveved_library.h"
+
+class LibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        simReset();
+        ASSERT_TRUE(host.loaded());
+        ASSERT_TRUE(lib.load());
+        lib.SetRIZOModule(reinterpret_cast<VovevedModule>(host.module()));
+    }
+
+    void TearDown() override {
+        if (lib.module != nullptr) {
+            lib.closeAllDevice();
+            lib.closeObject(5, 0);
+        }
+        EXPECT_EQ(simLiveRefs(), 0) << "references left held in the simulation";
+        for (int i = 0; i < simViolationCount(); ++i) {
+            ADD_FAILURE() << "simulation: " << simViolation(i);
+        }
+        EXPECT_TRUE(lib.unload()) << "the library stayed loaded";
+    }
+
+    // Host calls with their modes, in order.
+    std::vector<int32_t> hostModes() const { return host.modes(); }
+
+    HostStandIn host{"host_a.dll"};
+    VovevedLibrary lib;
+};
+
+// Attaches devices of one kind named "<prefix> <i>".
+inline std::vector<int> addDevices(int kind, int count, const char* prefix, DWORD axes = 2,
+                                   DWORD buttons = 4, DWORD povs = 0) {
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i) {
+        std::string name = std::string(prefix) + " " + std::to_string(i);
+        ids.push_back(simAddDevice(kind, name.c_str(), nullptr, axes, buttons, povs));
+    }
+    return ids;
+}
+
+// A caller buffer with guard bytes on both sides.
+template <typename T, int N>
+struct Guarded {
+    static constexpr unsigned char kGuard = 0xA5;
+    unsigned char before[16];
+    T data[N];
+    unsigned char after[16];
+
+    explicit Guarded(unsigned char fill = 0) {
+        memset(before, kGuard, sizeof before);
+        memset(data, fill, sizeof data);
+        memset(after, kGuard, sizeof after);
+    }
+    bool guardsIntact() const {
+        for (unsigned char b : before) {
+            if (b != kGuard) return false;
+        }
+        for (unsigned char b : after) {
+            if (b != kGuard) return false;
+        }
+        return true;
+    }
+    bool sameAs(const Guarded& other) const { return memcmp(this, &other, sizeof *this) == 0; }
+};
