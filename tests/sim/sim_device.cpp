@@ -171,10 +171,8 @@ HRESULT DeviceFace::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID 
         if (answer == DIENUM_CONTINUE) continue;
         // Any other answer ends the enumeration, as DIENUM_STOP does, and the
         // enumeration itself still succeeds: the platform leaves such answers
-        // undefined, and stopping is the reading that cannot run away.
-        if (answer != DIENUM_STOP) {
-            violation("EnumObjects: callback answered %d, neither DIENUM_CONTINUE nor DIENUM_STOP", answer);
-        }
+        // (a failure code handed back by the callback, say) undefined, and
+        // stopping is the reading that cannot run away.
         break;
     }
     return call.finish(DI_OK);

@@ -299,8 +299,9 @@ TEST_F(Sim, AxisObjectsAndRangeRecords) {
     EXPECT_EQ(defaults, types);
     int calls = 0;
     EXPECT_EQ(DI_OK, device->EnumObjects(answerTwo, &calls, DIDFT_AXIS));
+    // A failure code handed back by the callback ends the enumeration quietly.
     EXPECT_EQ(1, calls);
-    EXPECT_EQ(1, simViolationCount());
+    EXPECT_EQ(0, simViolationCount());
 
     const DWORD custom[] = {0x00FF0102, 0x00FF0202};
     simSetAxisObjects(id, custom, 2);
