@@ -32,6 +32,31 @@ HRESULT readCaps(IDirectInputDeviceA* device, DIDEVCAPS& caps) {
     return device->GetCapabilities(&caps);
 }
 
+// Keyboards and mice: capabilities come through the interface CreateDevice
+// returned, and a device whose capabilities cannot be read is still recorded.
+// A keyboard's only number is its key count.
+BOOL enumPlainDevice(LPCDIDEVICEINSTANCEA instance, DeviceInfo* table, int32_t& count,
+                     int32_t capacity, bool writesAxes) {
+    if (count >= capacity) {
+        return DIENUM_STOP;
+    }
+    DeviceInfo& entry = table[count];
+    IDirectInputDeviceA* device = createForEntry(instance, entry);
+    if (device == nullptr) {
+        return DIENUM_CONTINUE;
+    }
+    DIDEVCAPS caps;
+    if (SUCCEEDED(readCaps(device, caps))) {
+        if (writesAxes) {
+            entry.axes = static_cast<int32_t>(caps.dwAxes);
+        }
+        entry.buttons = static_cast<int32_t>(caps.dwButtons);
+    }
+    BOOL next = countEntry(instance, entry, count, capacity);
+    device->Release();
+    return next;
+}
+
 }  // namespace
 
 InputStatus queryJoystickCaps(IDirectInputDevice2A* device, int32_t* axes, int32_t* buttons,
@@ -76,38 +101,9 @@ BOOL CALLBACK enumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID) {
 }
 
 BOOL CALLBACK enumKeyboardCallback(LPCDIDEVICEINSTANCEA instance, LPVOID) {
-    if (gKeyboardCount >= kMaxKeyboards) {
-        return DIENUM_STOP;
-    }
-    DeviceInfo& entry = gKeyboardInfo[gKeyboardCount];
-    IDirectInputDeviceA* device = createForEntry(instance, entry);
-    if (device == nullptr) {
-        return DIENUM_CONTINUE;
-    }
-    DIDEVCAPS caps;
-    if (SUCCEEDED(readCaps(device, caps))) {
-        entry.buttons = static_cast<int32_t>(caps.dwButtons);
-    }
-    BOOL next = countEntry(instance, entry, gKeyboardCount, kMaxKeyboards);
-    device->Release();
-    return next;
+    return enumPlainDevice(instance, gKeyboardInfo, gKeyboardCount, kMaxKeyboards, false);
 }
 
 BOOL CALLBACK enumMouseCallback(LPCDIDEVICEINSTANCEA instance, LPVOID) {
-    if (gMouseCount >= kMaxMice) {
-        return DIENUM_STOP;
-    }
-    DeviceInfo& entry = gMouseInfo[gMouseCount];
-    IDirectInputDeviceA* device = createForEntry(instance, entry);
-    if (device == nullptr) {
-        return DIENUM_CONTINUE;
-    }
-    DIDEVCAPS caps;
-    if (SUCCEEDED(readCaps(device, caps))) {
-        entry.axes = static_cast<int32_t>(caps.dwAxes);
-        entry.buttons = static_cast<int32_t>(caps.dwButtons);
-    }
-    BOOL next = countEntry(instance, entry, gMouseCount, kMaxMice);
-    device->Release();
-    return next;
+    return enumPlainDevice(instance, gMouseInfo, gMouseCount, kMaxMice, true);
 }
