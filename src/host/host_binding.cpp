@@ -39,8 +39,11 @@ void storeBinding(HostEntryStub* stub, HostBinding binding) {
 }
 
 [[noreturn]] void fatalEntryNotFound(const char* name) {
-    char text[kMessageSize] = "REDAVEZ.OZE could not locate ";
-    int at = sizeof kCouldNotLocatePrefix - 1;
+    char text[kMessageSize] = {};
+    int at = 0;
+    for (const char* c = kCouldNotLocatePrefix; *c != '\0'; ++c) {
+        text[at++] = *c;
+    }
     // The name is cut where it would push the closing quote, the full stop
     // or the terminator out of the buffer.
     constexpr int kNameEnd = kMessageSize - 3;
