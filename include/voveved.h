@@ -175,7 +175,7 @@ typedef enum VovevedKey {
     kKeyTab = 101,        /* DIK_TAB */
     kKeyUp = 102,         /* DIK_UP */
     kKeyNumpadEnter = 103, /* DIK_NUMPADENTER */
-    kKeyApostrophe = 104, /* DIK_APOSTROPHE */
+    kKeyApostrophe = 104  /* DIK_APOSTROPHE */
 } VovevedKey;
 
 /* State readers. Each reads one open device; the keyboard reader only ever
@@ -195,7 +195,8 @@ VOVEVED_API InputStatus VOVEVED_CALL getJoystickState(int32_t index, int32_t* ax
 
 /* Host hand-over: the host's runtime module and a thread-local-storage index
  * whose slot holds, per thread, the module to use. */
-typedef struct HINSTANCE__* VovevedModule;
+/* An HMODULE; declared without <windows.h> so that any HMODULE converts. */
+typedef void* VovevedModule;
 VOVEVED_API void VOVEVED_CALL SetRIZOModule(VovevedModule module);
 VOVEVED_API void VOVEVED_CALL SetQZRTTLSIndex(uint32_t index);
 VOVEVED_API void VOVEVED_CALL SetRIZOModuleHook(VovevedModule module);

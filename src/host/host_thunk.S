@@ -14,6 +14,7 @@ _RTSetCleanupProc:
 /* On entry: stub, caller's return address, caller's arguments. */
 hostThunkTail:
     pushfl
+    cld                         /* the binder's string copies run forwards; popfl restores */
     pushl %eax
     pushl %ecx
     pushl %edx
