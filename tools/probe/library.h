@@ -1,0 +1,42 @@
+// The shipped DLL, loaded with LoadLibrary and bound by GetProcAddress, as
+// the host runtime uses it.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "voveved.h"
+
+// The exports the probe calls.
+struct VovevedExports {
+    decltype(&::inputSystemSetup) inputSystemSetup = nullptr;
+    decltype(&::getJoyInfo) getJoyInfo = nullptr;
+    decltype(&::getKeyInfo) getKeyInfo = nullptr;
+    decltype(&::getMouseInfo) getMouseInfo = nullptr;
+    decltype(&::openDevice) openDevice = nullptr;
+    decltype(&::closeObject) closeObject = nullptr;
+    decltype(&::closeAllDevice) closeAllDevice = nullptr;
+    decltype(&::getKeyboardState) getKeyboardState = nullptr;
+    decltype(&::getMouseStateBothMode) getMouseStateBothMode = nullptr;
+    decltype(&::getCursorPosition) getCursorPosition = nullptr;
+    decltype(&::getJoystickState) getJoystickState = nullptr;
+};
+
+struct ProbeLibrary : VovevedExports {
+    HMODULE module = nullptr;
+    std::string path;  // the file Windows loaded
+
+    ProbeLibrary() = default;
+    ProbeLibrary(const ProbeLibrary&) = delete;
+    ProbeLibrary& operator=(const ProbeLibrary&) = delete;
+    ~ProbeLibrary() { unload(); }
+
+    // Loads the DLL at file and binds the exports. On
+    // failure nothing stays loaded and error says why.
+    bool load(const std::string& file, std::string* error);
+    void unload();
+};
+
+// voveved.dll in the folder of the running executable.
+std::string libraryBesideExecutable();

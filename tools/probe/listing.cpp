@@ -1,0 +1,177 @@
+#include "listing.h"
+
+#include <string.h>
+
+#include "host_exports.h"
+
+size_t ProductName::length() const { return strnlen(bytes, kProductNameSize); }
+
+bool Teardown::worked() const {
+    for (const CloseCall& call : closed) {
+        if (call.status != kInputOk) {
+            return false;
+        }
+    }
+    return closeAll == kInputOk && (!hostCleanupCalled || hostCleanup == 0);
+}
+
+bool ProbeReport::worked() const {
+    if (setup != kInputOk || cursor != kInputOk || !teardown.worked()) {
+        return false;
+    }
+    for (const KindReport& kind : kinds) {
+        if (kind.end != kInputRefused) {
+            return false;
+        }
+        for (const DeviceReport& device : kind.devices) {
+            if (!device.opened()) {
+                return false;
+            }
+            bool read = kind.kind == kDeviceMouse ? device.relative.status == kInputOk &&
+                                                        device.cursorMode.status == kInputOk
+                                                  : device.state == kInputOk;
+            if (!read) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+const char* kindName(DeviceKind kind) {
+    switch (kind) {
+        case kDeviceJoystick:
+            return "joystick";
+        case kDeviceKeyboard:
+            return "keyboard";
+        case kDeviceMouse:
+            return "mouse";
+    }
+    return "?";
+}
+
+const char* kindPlural(DeviceKind kind) {
+    switch (kind) {
+        case kDeviceJoystick:
+            return "joysticks";
+        case kDeviceKeyboard:
+            return "keyboards";
+        case kDeviceMouse:
+            return "mice";
+    }
+    return "?";
+}
+
+const char* infoCallName(DeviceKind kind) {
+    switch (kind) {
+        case kDeviceJoystick:
+            return "getJoyInfo";
+        case kDeviceKeyboard:
+            return "getKeyInfo";
+        case kDeviceMouse:
+            return "getMouseInfo";
+    }
+    return "?";
+}
+
+namespace {
+
+InputStatus queryInfo(const ProbeLibrary& lib, DeviceKind kind, DeviceReport* device) {
+    switch (kind) {
+        case kDeviceJoystick:
+            return lib.getJoyInfo(device->index, &device->axes, &device->buttons, &device->povs,
+                                  device->name.bytes);
+        case kDeviceKeyboard:
+            return lib.getKeyInfo(device->index, &device->buttons, device->name.bytes);
+        case kDeviceMouse:
+            return lib.getMouseInfo(device->index, &device->axes, &device->buttons,
+                                    device->name.bytes);
+    }
+    return kInputRefused;
+}
+
+void readOnce(const ProbeLibrary& lib, DeviceKind kind, DeviceReport* device) {
+    switch (kind) {
+        case kDeviceJoystick:
+            device->state = readJoystick(lib, device->index, &device->joystick);
+            break;
+        case kDeviceKeyboard:
+            device->state = readKeyboard(lib, device->index, device->keys);
+            break;
+        case kDeviceMouse:
+            device->relative = readMouse(lib, 0, device->index);
+            device->cursorMode = readMouse(lib, 1, device->index);
+            break;
+    }
+}
+
+}  // namespace
+
+KindReport listKind(const ProbeLibrary& lib, DeviceKind kind) {
+    KindReport report;
+    report.kind = kind;
+    for (int32_t index = 0;; ++index) {
+        DeviceReport device;
+        device.index = index;
+        InputStatus status = queryInfo(lib, kind, &device);
+        if (status != kInputOk) {
+            report.endIndex = index;
+            report.end = status;
+            return report;
+        }
+        report.devices.push_back(device);
+    }
+}
+
+InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues* values) {
+    return lib.getJoystickState(index, values->axes, values->buttons, values->povs,
+                                values->extended);
+}
+
+InputStatus readKeyboard(const ProbeLibrary& lib, int32_t index, uint8_t keys[kKeyCount]) {
+    memset(keys, 0, kKeyCount);
+    return lib.getKeyboardState(index, keys);
+}
+
+MouseReading readMouse(const ProbeLibrary& lib, uint8_t mode, int32_t index) {
+    MouseReading reading;
+    reading.status = lib.getMouseStateBothMode(mode, index, reading.position, reading.buttons);
+    return reading;
+}
+
+Teardown closeEverything(const ProbeLibrary& lib, const KindReport (&kinds)[kDeviceKinds]) {
+    Teardown teardown;
+    for (const KindReport& kind : kinds) {
+        for (const DeviceReport& device : kind.devices) {
+            if (device.opened()) {
+                teardown.closed.push_back(
+                    {kind.kind, device.index, lib.closeObject(kind.kind, device.index)});
+            }
+        }
+    }
+    teardown.closeAll = lib.closeAllDevice();
+    if (hostCleanupRegistered()) {
+        teardown.hostCleanupCalled = true;
+        teardown.hostCleanup = hostRunCleanup();
+    }
+    return teardown;
+}
+
+ProbeReport collectReport(const ProbeLibrary& lib) {
+    ProbeReport report;
+    report.library = lib.path;
+    report.setup = lib.inputSystemSetup();
+    for (int k = 0; k < kDeviceKinds; ++k) {
+        DeviceKind kind = kAllKinds[k];
+        report.kinds[k] = listKind(lib, kind);
+        for (DeviceReport& device : report.kinds[k].devices) {
+            device.open = lib.openDevice(kind, device.index);
+            if (device.opened()) {
+                readOnce(lib, kind, &device);
+            }
+        }
+    }
+    report.cursor = lib.getCursorPosition(&report.cursorX, &report.cursorY);
+    report.teardown = closeEverything(lib, report.kinds);
+    return report;
+}

@@ -1,0 +1,103 @@
+// Listing, opening, reading and closing every device the library finds:
+// what the probe does once, and what its live view does in a loop.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+#include "library.h"
+
+constexpr int kDeviceKinds = 3;
+constexpr DeviceKind kAllKinds[kDeviceKinds] = {kDeviceJoystick, kDeviceKeyboard, kDeviceMouse};
+
+// The 80 name bytes a query wrote; they need not hold a terminator.
+struct ProductName {
+    char bytes[kProductNameSize] = {};
+    size_t length() const;  // up to the first zero byte, or all 80
+    bool terminated() const { return length() < kProductNameSize; }
+};
+
+struct JoystickValues {
+    int32_t axes[8] = {};
+    uint8_t buttons[32] = {};
+    int32_t povs[4] = {};
+    int32_t extended[24] = {};
+};
+
+struct MouseReading {
+    InputStatus status = kInputOk;
+    int32_t position[3] = {};  // x, y (motion or cursor), wheel
+    uint8_t buttons[4] = {};
+};
+
+// One device of a kind. Values read are meaningful only where their status
+// is 0: on failure the library writes nothing.
+struct DeviceReport {
+    int32_t index = 0;
+    ProductName name;
+    int32_t axes = 0, buttons = 0, povs = 0;  // a keyboard's key count in buttons
+    InputStatus open = kInputOk;
+    // Read once, only after the open worked.
+    InputStatus state = kInputOk;  // joystick and keyboard readers
+    JoystickValues joystick;
+    uint8_t keys[kKeyCount] = {};
+    MouseReading relative;    // mode 0
+    MouseReading cursorMode;  // mode 1
+
+    bool opened() const { return open == kInputOk; }
+};
+
+// A kind's devices in index order, and the query that ended the list: -1
+// when the index was past the last device.
+struct KindReport {
+    DeviceKind kind = kDeviceJoystick;
+    std::vector<DeviceReport> devices;
+    int32_t endIndex = 0;
+    InputStatus end = kInputRefused;
+};
+
+struct CloseCall {
+    int32_t type, index;
+    InputStatus status;
+};
+
+// Closing what was opened one by one, then closeAllDevice; then, as the
+// host at exit, the cleanup procedure if the library left one registered.
+struct Teardown {
+    std::vector<CloseCall> closed;
+    InputStatus closeAll = kInputOk;
+    bool hostCleanupCalled = false;
+    int32_t hostCleanup = 0;
+
+    bool worked() const;
+};
+
+struct ProbeReport {
+    std::string library;
+    InputStatus setup = kInputOk;
+    KindReport kinds[kDeviceKinds];
+    InputStatus cursor = kInputOk;
+    int32_t cursorX = 0, cursorY = 0;
+    Teardown teardown;
+
+    bool worked() const;
+};
+
+const char* kindName(DeviceKind kind);      // "joystick", "keyboard", "mouse"
+const char* kindPlural(DeviceKind kind);    // "joysticks", "keyboards", "mice"
+const char* infoCallName(DeviceKind kind);  // "getJoyInfo", ...
+
+// Queries indices from 0 until the info query fails.
+KindReport listKind(const ProbeLibrary& lib, DeviceKind kind);
+
+InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues* values);
+// Zero-fills keys first: the reader only stores the keys that are down.
+InputStatus readKeyboard(const ProbeLibrary& lib, int32_t index, uint8_t keys[kKeyCount]);
+MouseReading readMouse(const ProbeLibrary& lib, uint8_t mode, int32_t index);
+
+Teardown closeEverything(const ProbeLibrary& lib, const KindReport (&kinds)[kDeviceKinds]);
+
+// Sets up, lists, opens and reads every device, reads the cursor, closes all.
+ProbeReport collectReport(const ProbeLibrary& lib);

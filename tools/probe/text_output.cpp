@@ -1,0 +1,169 @@
+#include <stdio.h>
+
+#include "names.h"
+#include "output.h"
+
+namespace {
+
+const char* const kAxisNames[8] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
+
+void callLine(std::ostream& out, const char* indent, const std::string& call, InputStatus status) {
+    out << indent << call << " -> " << describeStatus(status) << "\n";
+}
+
+std::string args(int32_t a) { return "(" + std::to_string(a) + ")"; }
+
+std::string args(int32_t a, int32_t b) {
+    return "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
+}
+
+void writeCounts(const KindReport& kind, const DeviceReport& device, std::ostream& out) {
+    out << "    #" << device.index << " " << quotedName(device.name) << ": ";
+    switch (kind.kind) {
+        case kDeviceJoystick:
+            out << device.axes << " axes, " << device.buttons << " buttons, " << device.povs
+                << " POVs\n";
+            break;
+        case kDeviceKeyboard:
+            out << device.buttons << " keys\n";
+            break;
+        case kDeviceMouse:
+            out << device.axes << " axes, " << device.buttons << " buttons\n";
+            break;
+    }
+}
+
+void writeJoystick(const DeviceReport& device, std::ostream& out) {
+    callLine(out, "    ", "getJoystickState" + args(device.index), device.state);
+    if (device.state != kInputOk) {
+        return;
+    }
+    const JoystickValues& v = device.joystick;
+    out << "      axes   ";
+    for (int i = 0; i < 8; ++i) {
+        out << " " << kAxisNames[i] << " " << v.axes[i];
+    }
+    out << "\n      buttons down:";
+    bool any = false;
+    for (int i = 0; i < 32; ++i) {
+        if (v.buttons[i] != 0) {
+            out << " " << i;
+            any = true;
+        }
+    }
+    out << (any ? "\n" : " none\n") << "      POVs   ";
+    for (int32_t pov : v.povs) {
+        out << " " << (pov < 0 ? std::string("centred") : std::to_string(pov) + " deg");
+    }
+    out << "\n";
+}
+
+void writeKeyboard(const DeviceReport& device, std::ostream& out) {
+    callLine(out, "    ", "getKeyboardState" + args(device.index), device.state);
+    if (device.state != kInputOk) {
+        return;
+    }
+    out << "      keys down:";
+    bool any = false;
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (device.keys[i] != 0) {
+            out << " " << keyName(i);
+            any = true;
+        }
+    }
+    out << (any ? "\n" : " none\n");
+}
+
+void writeMouseReading(const DeviceReport& device, uint8_t mode, const MouseReading& reading,
+                       std::ostream& out) {
+    callLine(out, "    ", "getMouseStateBothMode" + args(mode, device.index), reading.status);
+    if (reading.status != kInputOk) {
+        return;
+    }
+    out << "      " << (mode == 1 ? "cursor " : "motion ") << reading.position[0] << ", "
+        << reading.position[1] << "  wheel " << reading.position[2] << "  buttons";
+    for (uint8_t button : reading.buttons) {
+        out << " " << static_cast<int>(button);
+    }
+    out << "\n";
+}
+
+void writeKind(const KindReport& kind, std::ostream& out) {
+    out << "\n" << kindPlural(kind.kind) << "\n";
+    for (const DeviceReport& device : kind.devices) {
+        callLine(out, "  ", infoCallName(kind.kind) + args(device.index), kInputOk);
+        writeCounts(kind, device, out);
+        callLine(out, "    ", "openDevice" + args(kind.kind, device.index), device.open);
+        if (!device.opened()) {
+            continue;
+        }
+        switch (kind.kind) {
+            case kDeviceJoystick:
+                writeJoystick(device, out);
+                break;
+            case kDeviceKeyboard:
+                writeKeyboard(device, out);
+                break;
+            case kDeviceMouse:
+                writeMouseReading(device, 0, device.relative, out);
+                writeMouseReading(device, 1, device.cursorMode, out);
+                break;
+        }
+    }
+    out << "  " << infoCallName(kind.kind) << args(kind.endIndex) << " -> "
+        << describeStatus(kind.end)
+        << (kind.end == kInputRefused ? std::string(" (no more ") + kindPlural(kind.kind) + ")"
+                                      : "")
+        << "\n";
+}
+
+}  // namespace
+
+std::string quotedName(const ProductName& name) {
+    std::string text = "\"";
+    for (size_t i = 0; i < name.length(); ++i) {
+        unsigned char byte = static_cast<unsigned char>(name.bytes[i]);
+        if (byte == '"' || byte == '\\') {
+            text += '\\';
+            text += static_cast<char>(byte);
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            text += static_cast<char>(byte);
+        } else {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        }
+    }
+    text += "\"";
+    if (!name.terminated()) {
+        text += " (all 80 bytes, no terminator)";
+    }
+    return text;
+}
+
+void writeTeardownText(const Teardown& teardown, std::ostream& out) {
+    for (const CloseCall& call : teardown.closed) {
+        callLine(out, "", "closeObject" + args(call.type, call.index), call.status);
+    }
+    callLine(out, "", "closeAllDevice()", teardown.closeAll);
+    if (teardown.hostCleanupCalled) {
+        out << "host: the library left its cleanup procedure registered; called it at exit -> "
+            << describeStatus(teardown.hostCleanup) << "\n";
+    }
+}
+
+void writeText(const ProbeReport& report, std::ostream& out) {
+    out << "library: " << report.library << "\n";
+    callLine(out, "", "inputSystemSetup()", report.setup);
+    for (const KindReport& kind : report.kinds) {
+        writeKind(kind, out);
+    }
+    out << "\n";
+    callLine(out, "", "getCursorPosition()", report.cursor);
+    if (report.cursor == kInputOk) {
+        out << "  cursor " << report.cursorX << ", " << report.cursorY << "\n";
+    }
+    out << "\n";
+    writeTeardownText(report.teardown, out);
+    out << "\nresult: " << (report.worked() ? "every call worked" : "some call failed") << "\n";
+}
