@@ -1,0 +1,12 @@
+#!/bin/sh
+# Runs voveved-bench twice: against Wine's own DirectInput (its keyboard and
+# mouse, and the cursor), then against the simulated one (a joystick).
+# Usage: bench/run.sh [build-dir]   (default: build, as scripts/test.sh makes it)
+set -eu
+build=$(cd "${1:-build}" && pwd)
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32
+[ -d "$WINEPREFIX" ] || wineboot -u >/dev/null 2>&1
+cd "$build/bin"
+WINEDLLOVERRIDES="dinput=b;mscoree,mshtml=" wine voveved-bench.exe
+echo
+WINEDLLOVERRIDES="dinput=n;mscoree,mshtml=" wine voveved-bench.exe
