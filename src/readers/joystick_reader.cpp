@@ -53,12 +53,21 @@ extern "C" InputStatus __cdecl getJoystickState(int32_t index, int32_t* axes, ui
     axes[5] = state.lRz;
     axes[6] = state.rglSlider[0];
     axes[7] = state.rglSlider[1];
-    for (int i = 0; i < kReportedButtons; ++i) {
-        buttons[i] = isDown(state.rgbButtons[i]);
+    // Four buttons at a time: bit 7 of each byte moved down to bit 0.
+    for (int i = 0; i < kReportedButtons; i += 4) {
+        uint32_t group;
+        __builtin_memcpy(&group, &state.rgbButtons[i], sizeof group);
+        group = (group >> 7) & 0x01010101u;
+        __builtin_memcpy(&buttons[i], &group, sizeof group);
     }
     for (int j = 0; j < kPovs; ++j) {
         povs[j] = povDegrees(state.rgdwPOV[j]);
     }
-    __builtin_memcpy(extended, &state.lVX, kExtendedValues * sizeof(LONG));
+    // Element by element: a string-move copy costs more to start than these
+    // 24 values take.
+    const LONG* values = &state.lVX;
+    for (int k = 0; k < kExtendedValues; ++k) {
+        extended[k] = values[k];
+    }
     return 0;
 }
