@@ -38,40 +38,37 @@ bool ProbeReport::worked() const {
     return true;
 }
 
+namespace {
+
+struct KindNames {
+    const char* name;
+    const char* plural;
+    const char* infoCall;
+};
+
+const KindNames kKindNames[] = {
+    {"joystick", "joysticks", "getJoyInfo"},
+    {"keyboard", "keyboards", "getKeyInfo"},
+    {"mouse", "mice", "getMouseInfo"},
+};
+
+const KindNames& namesOf(DeviceKind kind) {
+    static const KindNames kUnknown = {"?", "?", "?"};
+    return kind >= kDeviceJoystick && kind <= kDeviceMouse ? kKindNames[kind] : kUnknown;
+}
+
+}  // namespace
+
 const char* kindName(DeviceKind kind) {
-    switch (kind) {
-        case kDeviceJoystick:
-            return "joystick";
-        case kDeviceKeyboard:
-            return "keyboard";
-        case kDeviceMouse:
-            return "mouse";
-    }
-    return "?";
+    return namesOf(kind).name;
 }
 
 const char* kindPlural(DeviceKind kind) {
-    switch (kind) {
-        case kDeviceJoystick:
-            return "joysticks";
-        case kDeviceKeyboard:
-            return "keyboards";
-        case kDeviceMouse:
-            return "mice";
-    }
-    return "?";
+    return namesOf(kind).plural;
 }
 
 const char* infoCallName(DeviceKind kind) {
-    switch (kind) {
-        case kDeviceJoystick:
-            return "getJoyInfo";
-        case kDeviceKeyboard:
-            return "getKeyInfo";
-        case kDeviceMouse:
-            return "getMouseInfo";
-    }
-    return "?";
+    return namesOf(kind).infoCall;
 }
 
 namespace {
