@@ -8,6 +8,17 @@
 
 #include <stdint.h>
 
+/* The library's version: the one place it is written. The build, the DLL's
+ * version resource and the probe take it from here. */
+#define VOVEVED_VERSION_MAJOR 1
+#define VOVEVED_VERSION_MINOR 1
+#define VOVEVED_VERSION_PATCH 0
+#define VOVEVED_STRINGIFY_(x) #x
+#define VOVEVED_STRINGIFY(x) VOVEVED_STRINGIFY_(x)
+#define VOVEVED_VERSION_STRING                                            \
+    VOVEVED_STRINGIFY(VOVEVED_VERSION_MAJOR)                              \
+    "." VOVEVED_STRINGIFY(VOVEVED_VERSION_MINOR) "." VOVEVED_STRINGIFY(VOVEVED_VERSION_PATCH)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -177,6 +188,54 @@ typedef enum VovevedKey {
     kKeyNumpadEnter = 103, /* DIK_NUMPADENTER */
     kKeyApostrophe = 104  /* DIK_APOSTROPHE */
 } VovevedKey;
+
+/* Header-only helpers for showing results; nothing in the DLL. */
+
+/* The constant's name of a status code ("kInputNoDevice"), or null for a
+ * code this header does not name (a DirectInput or host result). */
+static inline const char* vovevedStatusName(InputStatus status) {
+#define VOVEVED_STATUS_CASE_(code) \
+    case code:                     \
+        return #code;
+    switch (status) {
+        VOVEVED_STATUS_CASE_(kInputOk)
+        VOVEVED_STATUS_CASE_(kInputRefused)
+        VOVEVED_STATUS_CASE_(kInputBetaVersion)
+        VOVEVED_STATUS_CASE_(kInputInvalidParam)
+        VOVEVED_STATUS_CASE_(kInputOldVersion)
+        VOVEVED_STATUS_CASE_(kInputOutOfMemory)
+        VOVEVED_STATUS_CASE_(kInputNotInitialized)
+        VOVEVED_STATUS_CASE_(kInputLost)
+        VOVEVED_STATUS_CASE_(kInputNotAcquired)
+        VOVEVED_STATUS_CASE_(kInputPending)
+        VOVEVED_STATUS_CASE_(kInputNoDevice)
+        VOVEVED_STATUS_CASE_(kInputAcquired)
+        VOVEVED_STATUS_CASE_(kInputNotBuffered)
+        VOVEVED_STATUS_CASE_(kInputCursorUnavailable)
+        VOVEVED_STATUS_CASE_(kInputNotFound)
+    default:
+        return 0;
+    }
+#undef VOVEVED_STATUS_CASE_
+}
+
+/* The name of a position of getKeyboardState's array, its constant without
+ * "kKey" ("Escape" for kKeyEscape), or null outside 0..kKeyCount-1. */
+static inline const char* vovevedKeyName(int position) {
+    static const char* const names[kKeyCount] = {
+        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F", "G",
+        "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
+        "Y", "Z", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+        "F13", "F14", "F15", "Add", "Back", "Backslash", "Capital", "Comma", "Decimal",
+        "Delete", "Divide", "Down", "End", "Equals", "Escape", "Grave", "Home", "Insert",
+        "LBracket", "LControl", "Left", "LMenu", "LShift", "LWin", "Minus", "Multiply", "Next",
+        "NumLock", "Numpad0", "Numpad1", "Numpad2", "Numpad3", "Numpad4", "Numpad5", "Numpad6",
+        "Numpad7", "Numpad8", "Numpad9", "Pause", "Period", "Prior", "RBracket", "RControl",
+        "Return", "Right", "RMenu", "RShift", "RWin", "Scroll", "Semicolon", "Slash", "Space",
+        "Subtract", "Tab", "Up", "NumpadEnter", "Apostrophe",
+    };
+    return position >= 0 && position < kKeyCount ? names[position] : 0;
+}
 
 /* State readers. Each reads one open device; the keyboard reader only ever
  * stores 1s, so pass a zero-filled array of kKeyCount bytes. */

@@ -71,7 +71,7 @@ public:
     void status(InputStatus code) {
         field("status", code);
         key("statusName");
-        value(statusName(code));
+        value(vovevedStatusName(code));
     }
 
 private:
@@ -169,7 +169,7 @@ void writeReadings(JsonWriter& json, DeviceKind kind, const DeviceReport& device
         json.beginArray();
         for (int i = 0; i < kKeyCount; ++i) {
             if (device.keys[i] != 0) {
-                json.value(keyName(i));
+                json.value(vovevedKeyName(i));
             }
         }
         json.endArray();

@@ -67,7 +67,7 @@ void writeKeyboard(const DeviceReport& device, std::ostream& out) {
     bool any = false;
     for (int i = 0; i < kKeyCount; ++i) {
         if (device.keys[i] != 0) {
-            out << " " << keyName(i);
+            out << " " << vovevedKeyName(i);
             any = true;
         }
     }

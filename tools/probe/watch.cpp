@@ -174,7 +174,7 @@ private:
         text << "  keys down:";
         for (int i = 0; i < kKeyCount; ++i) {
             if (keys[i] != 0) {
-                text << " " << keyName(i);
+                text << " " << vovevedKeyName(i);
             }
         }
     }
