@@ -53,7 +53,8 @@ enum {
 #define kInputInvalidParam        ((InputStatus)-2000000001) /* DIERR_INVALIDPARAM; also a null output pointer */
 #define kInputOldVersion          ((InputStatus)-2000000002) /* DIERR_OLDDIRECTINPUTVERSION */
 #define kInputOutOfMemory         ((InputStatus)-2000000003) /* DIERR_OUTOFMEMORY */
-#define kInputNotInitialized      ((InputStatus)-2000000004) /* DIERR_NOTINITIALIZED */
+#define kInputNotInitialized      ((InputStatus)-2000000004) /* DIERR_NOTINITIALIZED; also a setup the host
+                                                                 undid from inside its registration call */
 #define kInputLost                ((InputStatus)-2000000005) /* DIERR_INPUTLOST */
 #define kInputNotAcquired         ((InputStatus)-2000000006) /* DIERR_NOTACQUIRED */
 #define kInputPending             ((InputStatus)-2000000007) /* E_PENDING */

@@ -1,7 +1,7 @@
 #include "devices/device_close.h"
 
+#include "devices/cleanup_registration.h"
 #include "devices/device_registry.h"
-#include "host/host_services.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void closeSlotOfKind(int32_t type, int32_t index) {
 }
 
 // Closes the slot, then tears down if nothing of any kind is left open.
-int32_t closeAndTearDown(int32_t type, int32_t index) {
+int32_t closeThenTearDownIfIdle(int32_t type, int32_t index) {
     closeSlotOfKind(type, index);
     if (anyDeviceOpen()) {
         return 0;
@@ -47,32 +47,42 @@ int32_t closeAndTearDown(int32_t type, int32_t index) {
 }  // namespace
 
 int32_t releaseInputSystem() {
+    // Reached again from inside the host's withdrawal call: the teardown that
+    // made that call has released everything already and finishes itself.
+    if (withdrawalInProgress()) {
+        return 0;
+    }
     if (gDirectInput != nullptr) {
         gDirectInput->Release();
         gDirectInput = nullptr;
     }
     // Withdrawn even when nothing is registered: the host tolerates it.
-    int32_t result = RTSetCleanupProc(closeAllDeviceCleanup, nullptr, kCleanupWithdraw);
+    int32_t result = withdrawCleanup();
     return result < 0 ? result : 0;
 }
 
 extern "C" {
 
 InputStatus __cdecl closeObject(int32_t type, int32_t index) {
-    return closeAndTearDown(type, index);
+    return closeThenTearDownIfIdle(type, index);
 }
 
 // The teardown test runs after every index of the pass, so the withdrawal
 // repeats at each index after the last open device closed.
 InputStatus __cdecl closeAllDevice(void) {
+    // A host that runs the procedure while it is being withdrawn would
+    // otherwise withdraw again at every index, and so on without end.
+    if (withdrawalInProgress()) {
+        return anyDeviceOpen() ? -1 : 0;
+    }
     for (int32_t i = 0; i < gJoystickCount; ++i) {
-        closeAndTearDown(kDeviceJoystick, i);
+        closeThenTearDownIfIdle(kDeviceJoystick, i);
     }
     for (int32_t i = 0; i < gKeyboardCount; ++i) {
-        closeAndTearDown(kDeviceKeyboard, i);
+        closeThenTearDownIfIdle(kDeviceKeyboard, i);
     }
     for (int32_t i = 0; i < gMouseCount; ++i) {
-        closeAndTearDown(kDeviceMouse, i);
+        closeThenTearDownIfIdle(kDeviceMouse, i);
     }
     return anyDeviceOpen() ? -1 : 0;
 }

@@ -10,7 +10,7 @@ static_assert(sizeof(DIDEVCAPS) == 44, "DIDEVCAPS as DirectInput 5 and later def
 // The name comes first, before anything can fail: a device that is then not
 // counted leaves its name in the entry until the next counted device
 // overwrites it.
-IDirectInputDeviceA* createForEntry(LPCDIDEVICEINSTANCEA instance, DeviceInfo& entry) {
+IDirectInputDeviceA* nameEntryAndCreate(LPCDIDEVICEINSTANCEA instance, DeviceInfo& entry) {
     __builtin_memcpy(entry.productName, instance->tszProductName, kProductNameSize);
     IDirectInputDeviceA* device = nullptr;
     if (FAILED(gDirectInput->CreateDevice(instance->guidInstance, &device, nullptr))) {
@@ -19,7 +19,7 @@ IDirectInputDeviceA* createForEntry(LPCDIDEVICEINSTANCEA instance, DeviceInfo& e
     return device;
 }
 
-BOOL countEntry(LPCDIDEVICEINSTANCEA instance, DeviceInfo& entry, int32_t& count,
+BOOL storeGuidAndCount(LPCDIDEVICEINSTANCEA instance, DeviceInfo& entry, int32_t& count,
                 int32_t capacity) {
     entry.instanceGuid = instance->guidInstance;
     count += 1;
@@ -41,7 +41,7 @@ BOOL enumPlainDevice(LPCDIDEVICEINSTANCEA instance, DeviceInfo* table, int32_t& 
         return DIENUM_STOP;
     }
     DeviceInfo& entry = table[count];
-    IDirectInputDeviceA* device = createForEntry(instance, entry);
+    IDirectInputDeviceA* device = nameEntryAndCreate(instance, entry);
     if (device == nullptr) {
         return DIENUM_CONTINUE;
     }
@@ -52,7 +52,7 @@ BOOL enumPlainDevice(LPCDIDEVICEINSTANCEA instance, DeviceInfo* table, int32_t& 
         }
         entry.buttons = static_cast<int32_t>(caps.dwButtons);
     }
-    BOOL next = countEntry(instance, entry, count, capacity);
+    BOOL next = storeGuidAndCount(instance, entry, count, capacity);
     device->Release();
     return next;
 }
@@ -82,7 +82,7 @@ BOOL CALLBACK enumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID) {
         return DIENUM_STOP;
     }
     DeviceInfo& entry = gJoystickInfo[gJoystickCount];
-    IDirectInputDeviceA* created = createForEntry(instance, entry);
+    IDirectInputDeviceA* created = nameEntryAndCreate(instance, entry);
     if (created == nullptr) {
         return DIENUM_CONTINUE;
     }
@@ -95,7 +95,7 @@ BOOL CALLBACK enumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID) {
     }
     // A joystick without capabilities is still recorded.
     queryJoystickCaps(device, &entry.axes, &entry.buttons, &entry.povs);
-    BOOL next = countEntry(instance, entry, gJoystickCount, kMaxJoysticks);
+    BOOL next = storeGuidAndCount(instance, entry, gJoystickCount, kMaxJoysticks);
     device->Release();
     return next;
 }

@@ -1,9 +1,9 @@
 // Creating the DirectInput object, enumerating every kind and registering the
 // cleanup procedure with the host.
+#include "devices/cleanup_registration.h"
 #include "devices/device_close.h"
 #include "devices/device_enumeration.h"
 #include "devices/device_registry.h"
-#include "host/host_services.h"
 
 namespace {
 
@@ -22,9 +22,16 @@ constexpr KindEnumeration kEnumerations[] = {
 
 // Results are returned raw; a failing step undoes nothing the steps before it
 // did, so a later call finds the object and the tables as far as they got.
+// 0 always means DirectInput is held and the procedure registered.
 extern "C" InputStatus __cdecl inputSystemSetup(void) {
     if (gDirectInput != nullptr) {
         return 0;
+    }
+    // Called back from inside a registration or withdrawal, a setup would
+    // nest host calls without bound and leave the outer call's teardown
+    // undone.
+    if (hostCallInProgress()) {
+        return kInputNotInitialized;
     }
     IDirectInputA* directInput = nullptr;
     HRESULT hr = DirectInputCreateA(GetModuleHandleA(nullptr), kDirectInputVersion, &directInput,
@@ -48,7 +55,15 @@ extern "C" InputStatus __cdecl inputSystemSetup(void) {
         }
     }
 
-    int32_t registered = RTSetCleanupProc(closeAllDeviceCleanup, nullptr, kCleanupRegister);
+    int32_t registered = registerCleanup();
+    if (gDirectInput == nullptr) {
+        // The host ran the cleanup procedure inside the registration, which
+        // tore everything down. Withdrawing once more leaves nothing
+        // registered whether the host recorded the procedure before or after
+        // running it; the next call sets up afresh.
+        releaseInputSystem();
+        return kInputNotInitialized;
+    }
     if (registered < 0) {
         return registered;
     }

@@ -9,6 +9,14 @@ namespace {
 CRITICAL_SECTION gLock;
 std::vector<HostCall>* gCalls;
 int32_t gResult;
+HostCleanupProc gRegistered;
+int32_t gReentryMode;
+HostReentryFn gReentry;
+void* gReentryContext;
+// Re-entries stop here, so that a library that recursed without end shows as
+// a count of host calls rather than a stack overflow.
+constexpr int kMaxReentries = 64;
+int gReentries;
 
 struct Init {
     Init() {
@@ -26,7 +34,15 @@ __declspec(dllexport) int32_t __cdecl RTSetCleanupProc(HostCleanupProc procedure
     EnterCriticalSection(&gLock);
     gCalls->push_back({procedure, data, mode, GetCurrentThreadId()});
     int32_t result = gResult;
+    bool reenter = gReentry != nullptr && mode == gReentryMode && gReentries < kMaxReentries;
+    gReentries += reenter ? 1 : 0;
     LeaveCriticalSection(&gLock);
+    if (reenter) {
+        gReentry(procedure, mode, gReentryContext);
+    }
+    if (result >= 0) {
+        gRegistered = mode == 2 ? procedure : mode == 0 ? nullptr : gRegistered;
+    }
     return result;
 }
 #endif
@@ -35,11 +51,28 @@ __declspec(dllexport) void __cdecl hostReset(void) {
     EnterCriticalSection(&gLock);
     gCalls->clear();
     gResult = 0;
+    gRegistered = nullptr;
+    gReentry = nullptr;
+    gReentries = 0;
     LeaveCriticalSection(&gLock);
 }
 
 __declspec(dllexport) void __cdecl hostSetResult(int32_t result) {
     gResult = result;
+}
+
+__declspec(dllexport) void __cdecl hostSetReentry(int32_t mode, HostReentryFn action,
+                                                  void* context) {
+    EnterCriticalSection(&gLock);
+    gReentryMode = mode;
+    gReentry = action;
+    gReentryContext = context;
+    gReentries = 0;
+    LeaveCriticalSection(&gLock);
+}
+
+__declspec(dllexport) HostCleanupProc __cdecl hostRegistered(void) {
+    return gRegistered;
 }
 
 __declspec(dllexport) int __cdecl hostCallCount(void) {

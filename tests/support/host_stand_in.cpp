@@ -5,7 +5,10 @@ HostStandIn::HostStandIn(const char* dll) : module_(LoadLibraryA(dll)) {
     setResult_ = reinterpret_cast<HostSetResultFn>(GetProcAddress(module_, "hostSetResult"));
     count_ = reinterpret_cast<HostCallCountFn>(GetProcAddress(module_, "hostCallCount"));
     get_ = reinterpret_cast<HostGetCallFn>(GetProcAddress(module_, "hostGetCall"));
-    if (reset_ == nullptr || setResult_ == nullptr || count_ == nullptr || get_ == nullptr) {
+    setReentry_ = reinterpret_cast<HostSetReentryFn>(GetProcAddress(module_, "hostSetReentry"));
+    registered_ = reinterpret_cast<HostRegisteredFn>(GetProcAddress(module_, "hostRegistered"));
+    if (reset_ == nullptr || setResult_ == nullptr || count_ == nullptr || get_ == nullptr ||
+        setReentry_ == nullptr || registered_ == nullptr) {
         FreeLibrary(module_);
         module_ = nullptr;
         return;

@@ -21,6 +21,12 @@ public:
     std::vector<HostCall> calls() const;
     // Modes of the calls received, in order.
     std::vector<int32_t> modes() const;
+    // Has the stand-in run action inside each of its calls of that mode;
+    // a null action stops it.
+    void setReentry(int32_t mode, HostReentryFn action, void* context) {
+        setReentry_(mode, action, context);
+    }
+    HostCleanupProc registered() const { return registered_(); }
 
 private:
     HMODULE module_;
@@ -28,4 +34,6 @@ private:
     HostSetResultFn setResult_;
     HostCallCountFn count_;
     HostGetCallFn get_;
+    HostSetReentryFn setReentry_;
+    HostRegisteredFn registered_;
 };
