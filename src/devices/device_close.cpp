@@ -68,13 +68,10 @@ InputStatus __cdecl closeObject(int32_t type, int32_t index) {
 }
 
 // The teardown test runs after every index of the pass, so the withdrawal
-// repeats at each index after the last open device closed.
+// repeats at each index after the last open device closed. Reached from
+// inside a withdrawal (a host running the procedure there), the pass finds
+// nothing open and each of its teardowns returns at once.
 InputStatus __cdecl closeAllDevice(void) {
-    // A host that runs the procedure while it is being withdrawn would
-    // otherwise withdraw again at every index, and so on without end.
-    if (withdrawalInProgress()) {
-        return anyDeviceOpen() ? -1 : 0;
-    }
     for (int32_t i = 0; i < gJoystickCount; ++i) {
         closeThenTearDownIfIdle(kDeviceJoystick, i);
     }

@@ -301,7 +301,26 @@ int LibraryModel::openSlots() const {
 int32_t LibraryModel::callHost(int32_t mode) {
     hostCalls.push_back({host, mode});
     registered = registered || mode == 2;
-    return hostResult;
+    int32_t result = hostResult;
+    if (reentry.action != kActNone && mode == reentry.mode) reentryResults.push_back(runReentry());
+    return result;
+}
+
+int32_t LibraryModel::runReentry() {
+    switch (reentry.action) {
+        case kActProcedure:
+            return hostCleanup();
+        case kActSetup:
+            return inputSystemSetup();
+        case kActOpen:
+            return openDevice(reentry.type, reentry.index);
+        case kActClose:
+            return closeObject(reentry.type, reentry.index);
+        case kActCloseAll:
+            return closeAllDevice();
+        default:
+            return 0;
+    }
 }
 
 BOOL LibraryModel::enumerated(int kind, int device) {
@@ -335,6 +354,8 @@ BOOL LibraryModel::enumerated(int kind, int device) {
 
 int32_t LibraryModel::inputSystemSetup() {
     if (input >= 0) return 0;
+    // No setup starts from inside a host call.
+    if (registering_ || withdrawing_) return kInputNotInitialized;
     int created;
     HRESULT hr = sim.create(&created);
     if (FAILED(hr)) return hr;
@@ -344,7 +365,14 @@ int32_t LibraryModel::inputSystemSetup() {
         hr = sim.enumDevices(k, [&](int device) { return enumerated(k, device); });
         if (FAILED(hr)) return hr;
     }
+    registering_ = true;
     int32_t registration = callHost(2);
+    registering_ = false;
+    // The host tore everything down inside the registration.
+    if (input < 0) {
+        releaseInputSystem();
+        return kInputNotInitialized;
+    }
     if (registration < 0) return registration;
     setupDone = true;
     return 0;
@@ -439,24 +467,32 @@ void LibraryModel::closeSlot(int kind, int32_t index) {
     slot[kind][index] = -1;
 }
 
-int32_t LibraryModel::closeAndTearDown(int32_t type, int32_t index) {
-    if (type >= 0 && type < kKinds) closeSlot(type, index);
-    if (openSlots() != 0) return 0;
+int32_t LibraryModel::releaseInputSystem() {
+    // A teardown is finishing: the one that made this withdrawal.
+    if (withdrawing_) return 0;
     if (input >= 0) {
         sim.releaseInput(input);
         input = -1;
     }
+    withdrawing_ = true;
     int32_t result = callHost(0);
+    withdrawing_ = false;
     return result < 0 ? result : 0;
 }
 
+int32_t LibraryModel::closeThenTearDownIfIdle(int32_t type, int32_t index) {
+    if (type >= 0 && type < kKinds) closeSlot(type, index);
+    if (openSlots() != 0) return 0;
+    return releaseInputSystem();
+}
+
 int32_t LibraryModel::closeObject(int32_t type, int32_t index) {
-    return closeAndTearDown(type, index);
+    return closeThenTearDownIfIdle(type, index);
 }
 
 int32_t LibraryModel::closeAllDevice() {
     for (int k = 0; k < kKinds; ++k) {
-        for (int32_t i = 0; i < count[k]; ++i) closeAndTearDown(k, i);
+        for (int32_t i = 0; i < count[k]; ++i) closeThenTearDownIfIdle(k, i);
     }
     return openSlots() != 0 ? kInputRefused : 0;
 }

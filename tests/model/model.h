@@ -92,6 +92,22 @@ private:
     bool ignoreEnumStop_ = false;
 };
 
+// What a host does inside each of its RTSetCleanupProc calls of one mode.
+enum HostAction : int32_t {
+    kActNone,
+    kActProcedure,  // runs the procedure it is handed
+    kActSetup,
+    kActOpen,   // type, index
+    kActClose,  // type, index
+    kActCloseAll,
+    kHostActions
+};
+struct HostReentry {
+    int32_t mode = 0;
+    int32_t action = kActNone;
+    int32_t type = 0, index = 0;
+};
+
 // The library's registry, the host and the cursor, over a SimModel.
 class LibraryModel {
 public:
@@ -120,6 +136,7 @@ public:
 
     void handOver(int newHost) { host = newHost; }
     void setHostResult(int32_t result) { hostResult = result; }
+    void setReentry(const HostReentry& r) { reentry = r; }
     void setCursor(bool ok, LONG x, LONG y) {
         cursorOk = ok;
         cursorX = x;
@@ -136,6 +153,8 @@ public:
     int32_t hostResult = 0;
     bool registered = false;  // a registration reached a host since load
     std::vector<HostCallRecord> hostCalls;
+    HostReentry reentry;
+    std::vector<int32_t> reentryResults;  // what each re-entering call answered, in the order they ended
     bool cursorOk = true;
     LONG cursorX = 0, cursorY = 0;
     int cursorQueries = 0;
@@ -158,7 +177,10 @@ private:
     HRESULT openKind(int kind, int32_t index);
     int32_t ensureEnumerated();
     void closeSlot(int kind, int32_t index);
-    int32_t closeAndTearDown(int32_t type, int32_t index);
+    int32_t closeThenTearDownIfIdle(int32_t type, int32_t index);
+    int32_t releaseInputSystem();
+    int32_t runReentry();
+    bool registering_ = false, withdrawing_ = false;
     HRESULT readState(int object, int face, void* state);
     bool inRange(int kind, int32_t index) const { return index >= 0 && index < count[kind]; }
 };

@@ -38,6 +38,8 @@ public:
     std::string begin() {
         simReset();
         for (int h = 0; h < 2; ++h) hosts_[h]->reset();
+        reentry_ = HostReentry{};
+        reentryResults.clear();
         gCursor = FakeCursor{};
         if (!lib.load()) return "voveved.dll did not load";
         if (patchImport(lib.module, "user32.dll", "GetCursorPos",
@@ -94,6 +96,10 @@ public:
         hostResult_ = result;
         for (int h = 0; h < 2; ++h) hosts_[h]->setResult(result);
     }
+    void setReentry(const HostReentry& r) {
+        reentry_ = r;
+        armReentry();
+    }
     void setCursor(bool ok, LONG x, LONG y) {
         gCursor.available = ok;
         gCursor.x = x;
@@ -121,13 +127,46 @@ public:
             hosts_[h]->reset();
             hosts_[h]->setResult(hostResult_);
         }
+        armReentry();
         return problem;
     }
 
     VovevedLibrary lib;
+    std::vector<int32_t> reentryResults;
 
 private:
+    void armReentry() {
+        for (int h = 0; h < 2; ++h) {
+            hosts_[h]->setReentry(reentry_.mode, reentry_.action == kActNone ? nullptr : &RealSide::reenter,
+                                  this);
+        }
+    }
+    static void __cdecl reenter(HostCleanupProc procedure, int32_t, void* context) {
+        auto* self = static_cast<RealSide*>(context);
+        const HostReentry& r = self->reentry_;
+        int32_t result = 0;
+        switch (r.action) {
+            case kActProcedure:
+                result = procedure(nullptr);
+                break;
+            case kActSetup:
+                result = self->lib.inputSystemSetup();
+                break;
+            case kActOpen:
+                result = self->lib.openDevice(r.type, r.index);
+                break;
+            case kActClose:
+                result = self->lib.closeObject(r.type, r.index);
+                break;
+            case kActCloseAll:
+                result = self->lib.closeAllDevice();
+                break;
+        }
+        self->reentryResults.push_back(result);
+    }
+
     std::unique_ptr<HostStandIn>* hosts_;
+    HostReentry reentry_;
     HostCleanupProc procedure_ = nullptr;
     int32_t hostResult_ = 0;
     uintptr_t imageBegin_ = 0, imageEnd_ = 0;
@@ -168,6 +207,7 @@ public:
     void ignoreEnumStop(bool on) { m.sim.ignoreEnumStop(on); }
     void handOver(int host) { m.handOver(host); }
     void setHostResult(int32_t result) { m.setHostResult(result); }
+    void setReentry(const HostReentry& r) { m.setReentry(r); }
     void setCursor(bool ok, LONG x, LONG y) { m.setCursor(ok, x, y); }
 
     LibraryModel m;
@@ -261,6 +301,9 @@ int32_t apply(Side& side, const Step& s, Blocks& b, const LibraryModel& m) {
         case Op::SetCursor:
             side.setCursor(s.a != 0, s.b, s.c);
             return 0;
+        case Op::HostReentry:
+            side.setReentry({s.a, s.b, s.c, s.d});
+            return 0;
     }
     return 0;
 }
@@ -338,6 +381,17 @@ std::string compareStep(int32_t want, int32_t got, const Blocks& wantBlocks, con
         out << "host calls" << list(calls) << ", expected" << list(m.hostCalls) << "; ";
     }
     m.hostCalls.clear();
+    if (real.reentryResults != m.reentryResults) {
+        auto list = [](const std::vector<int32_t>& r) {
+            std::ostringstream l;
+            for (int32_t v : r) l << " " << v;
+            return r.empty() ? std::string(" none") : l.str();
+        };
+        out << "calls made inside host calls answered" << list(real.reentryResults) << ", expected"
+            << list(m.reentryResults) << "; ";
+    }
+    real.reentryResults.clear();
+    m.reentryResults.clear();
 
     if (gCursor.queries != m.cursorQueries) {
         out << "cursor asked " << gCursor.queries << " times, expected " << m.cursorQueries << "; ";

@@ -163,6 +163,7 @@ const char* const kOpNames[] = {
     "simSetState",           "simLoseInput",      "simSetPollResult",
     "simFailCall",           "simClearFaults",    "simIgnoreEnumStop",
     "host result",           "SetRIZOModule",     "cursor",
+    "host re-entry",
 };
 
 const char* const kMethodNames[SIM_METHOD_COUNT] = {
@@ -333,6 +334,7 @@ Step generateStep(std::mt19937& rng, const LibraryModel& m) {
         {Op::MouseState, 4},     {Op::AddDevice, 10},     {Op::RemoveDevice, 8},  {Op::SetState, 60},
         {Op::LoseInput, 25},     {Op::SetPollResult, 15}, {Op::FailCall, 100},    {Op::ClearFaults, 15},
         {Op::IgnoreEnumStop, 5}, {Op::HostResult, 15},    {Op::HandOver, 8},      {Op::SetCursor, 20},
+        {Op::HostReentry, 10},
     };
     int total = 0;
     for (const auto& w : kWeights) total += w.weight;
@@ -418,6 +420,12 @@ Step generateStep(std::mt19937& rng, const LibraryModel& m) {
             s.b = uniform(rng, -5000, 5000);
             s.c = uniform(rng, -5000, 5000);
             break;
+        case Op::HostReentry:
+            s.a = chance(rng, 50) ? 2 : 0;
+            s.b = chance(rng, 30) ? kActNone : uniform(rng, kActProcedure, kHostActions - 1);
+            s.c = pickType(rng);
+            s.d = pickIndex(rng, m, s.c);
+            break;
         default:
             break;
     }
@@ -444,12 +452,13 @@ std::vector<Step> generatePopulation(std::mt19937& rng) {
 }
 
 std::vector<Step> teardownSteps() {
+    Step reentry{Op::HostReentry};
     Step result{Op::HostResult};
     Step clear{Op::ClearFaults};
     Step closeAll{Op::CloseAll};
     Step close{Op::Close};
     close.a = 5;
-    return {result, clear, closeAll, close};
+    return {reentry, result, clear, closeAll, close};
 }
 
 std::string describe(const Step& s) {
@@ -510,6 +519,13 @@ std::string describe(const Step& s) {
         case Op::HostResult:
             out << s.d;
             break;
+        case Op::HostReentry: {
+            static const char* const kActions[] = {"nothing", "run the procedure", "inputSystemSetup",
+                                                   "openDevice", "closeObject", "closeAllDevice"};
+            out << (s.a == 2 ? "registration" : "withdrawal") << ": " << kActions[s.b];
+            if (s.b == kActOpen || s.b == kActClose) out << " " << s.c << ", " << s.d;
+            break;
+        }
         case Op::SetCursor:
             if (s.a) {
                 out << s.b << ", " << s.c;

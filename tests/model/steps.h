@@ -39,6 +39,7 @@ enum class Op : uint8_t {
     HostResult,      // d result
     HandOver,        // a stand-in
     SetCursor,       // a available, b x, c y
+    HostReentry,     // a mode, b HostAction, c type, d index: what the hosts do inside each call of that mode
 };
 
 struct Step {
