@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "sim/sim_control.h"
 #include "support/child_process.h"
@@ -217,6 +218,56 @@ TEST_F(FatalTest, HostWithoutTheCleanupService) {
         testing::ExitedWithCode(1),
         "\\[box owner=0+ style=0x2010 caption=Fatal Error length=48 "
         "text=REDAVEZ\\.OZE could not locate \"RTSetCleanupProc\"\\.\\]");
+}
+
+}  // namespace
+
+namespace {
+
+// What the host's code placed at a hook export received.
+std::vector<uintptr_t> gHookArguments;
+
+void __cdecl hostModuleHook(VovevedModule module) {
+    gHookArguments.push_back(reinterpret_cast<uintptr_t>(module));
+}
+
+void __cdecl hostTlsIndexHook(uint32_t index) {
+    gHookArguments.push_back(index);
+}
+
+// Places a jump to target at the start of the export, as a host patching
+// the library's code would.
+bool patchEntry(HMODULE module, const char* exportName, void* target) {
+    auto* entry = reinterpret_cast<uint8_t*>(GetProcAddress(module, exportName));
+    DWORD old;
+    if (entry == nullptr || !VirtualProtect(entry, 5, PAGE_EXECUTE_READWRITE, &old)) {
+        return false;
+    }
+    int32_t offset = static_cast<int32_t>(reinterpret_cast<uintptr_t>(target) -
+                                          reinterpret_cast<uintptr_t>(entry + 5));
+    entry[0] = 0xE9;
+    memcpy(entry + 1, &offset, sizeof offset);
+    VirtualProtect(entry, 5, old, &old);
+    return FlushInstructionCache(GetCurrentProcess(), entry, 5) != 0;
+}
+
+TEST_F(BindingTest, HandOverReachesCodeTheHostPlacedAtTheHooks) {
+    ASSERT_TRUE(patchEntry(lib.module, "SetRIZOModuleHook", reinterpret_cast<void*>(&hostModuleHook)));
+    ASSERT_TRUE(patchEntry(lib.module, "SetQZRTTLSIndexHook", reinterpret_cast<void*>(&hostTlsIndexHook)));
+    gHookArguments.clear();
+
+    HostStandIn host("host_a.dll");
+    lib.SetRIZOModule(handle(host));
+    lib.SetQZRTTLSIndex(tls);
+    lib.SetQZRTTLSIndex(0xFFFFFFFFu);
+    lib.SetRIZOModule(nullptr);
+
+    EXPECT_EQ(gHookArguments, (std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(host.module()), tls,
+                                                      0xFFFFFFFFu, 0}));
+    // The values were stored before the hooks ran: the host is found again.
+    lib.SetRIZOModule(handle(host));
+    callHost();
+    EXPECT_EQ(host.modes(), (std::vector<int32_t>{0}));
 }
 
 }  // namespace
