@@ -10,7 +10,6 @@ namespace {
 constexpr char kFatalCaption[] = "Fatal Error";
 constexpr char kNotFromHostText[] = "REDAVEZ.OZE was not called from a Quazor process.";
 constexpr char kCouldNotLocatePrefix[] = "REDAVEZ.OZE could not locate ";
-constexpr int kMessageSize = 300;
 constexpr UINT kFatalStyle = MB_TASKMODAL | MB_ICONERROR;
 
 typedef uint64_t __attribute__((may_alias)) HostBindingBits;
@@ -39,14 +38,14 @@ void storeBinding(HostEntryStub* stub, HostBinding binding) {
 }
 
 [[noreturn]] void fatalEntryNotFound(const char* name) {
-    char text[kMessageSize] = {};
+    char text[kFatalMessageSize] = {};
     int at = 0;
     for (const char* c = kCouldNotLocatePrefix; *c != '\0'; ++c) {
         text[at++] = *c;
     }
     // The name is cut where it would push the closing quote, the full stop
     // or the terminator out of the buffer.
-    constexpr int kNameEnd = kMessageSize - 3;
+    constexpr int kNameEnd = kFatalMessageSize - 3;
     text[at++] = '"';
     for (const char* c = name; *c != '\0' && at < kNameEnd; ++c) {
         text[at++] = *c;

@@ -4,8 +4,9 @@
 #include <windows.h>
 #include <stdint.h>
 
-// Room for any name whose "could not locate" message could be shown at all.
-constexpr int kHostEntryNameSize = 300;
+// The buffer the "could not locate" message is built in. It shows a name of
+// up to 266 characters whole and cuts a longer one.
+constexpr int kFatalMessageSize = 300;
 
 // One record per host function the library calls. entry and module form one
 // aligned 64-bit pair so that a thread reads or writes both at once: another
@@ -13,7 +14,9 @@ constexpr int kHostEntryNameSize = 300;
 struct alignas(8) HostEntryStub {
     void* entry;     // where the thunk jumps; null until bound
     HMODULE module;  // the module entry was looked up in
-    char name[kHostEntryNameSize];
+    // NUL-terminated, in the record itself; sized like the message buffer,
+    // the one other place a name goes.
+    char name[kFatalMessageSize];
 };
 
 extern HMODULE gHostModule;

@@ -1,5 +1,3 @@
-#include <stddef.h>
-
 #include "devices/device_registry.h"
 #include "devices/status.h"
 #include "readers/device_state.h"
@@ -8,17 +6,27 @@ namespace {
 
 constexpr int kReportedButtons = 32;
 constexpr int kPovs = 4;
-constexpr int kExtendedValues = 24;
 constexpr DWORD kPovCentred = 0xFFFFFFFFu;
 
 static_assert(sizeof(DIJOYSTATE2) == 272, "the c_dfDIJoystick2 record");
-// The velocities, accelerations and forces follow the buttons as one run.
-static_assert(offsetof(DIJOYSTATE2, lVX) == offsetof(DIJOYSTATE2, rgbButtons) + 128, "");
-static_assert(offsetof(DIJOYSTATE2, lVX) + kExtendedValues * sizeof(LONG) == sizeof(DIJOYSTATE2),
-              "");
 
 int32_t povDegrees(DWORD pov) {
     return pov == kPovCentred ? -1 : static_cast<int32_t>(pov / 100u);
+}
+
+// One group of the extended values (velocities, accelerations or forces) in
+// the caller's order. Member by member: a string-move copy costs more to
+// start than these values take, and the members are separate objects.
+void putGroup(int32_t* out, LONG x, LONG y, LONG z, LONG rx, LONG ry, LONG rz,
+              const LONG (&sliders)[2]) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = rx;
+    out[4] = ry;
+    out[5] = rz;
+    out[6] = sliders[0];
+    out[7] = sliders[1];
 }
 
 }  // namespace
@@ -63,11 +71,11 @@ extern "C" InputStatus __cdecl getJoystickState(int32_t index, int32_t* axes, ui
     for (int j = 0; j < kPovs; ++j) {
         povs[j] = povDegrees(state.rgdwPOV[j]);
     }
-    // Element by element: a string-move copy costs more to start than these
-    // 24 values take.
-    const LONG* values = &state.lVX;
-    for (int k = 0; k < kExtendedValues; ++k) {
-        extended[k] = values[k];
-    }
+    putGroup(extended, state.lVX, state.lVY, state.lVZ, state.lVRx, state.lVRy, state.lVRz,
+             state.rglVSlider);
+    putGroup(extended + 8, state.lAX, state.lAY, state.lAZ, state.lARx, state.lARy, state.lARz,
+             state.rglASlider);
+    putGroup(extended + 16, state.lFX, state.lFY, state.lFZ, state.lFRx, state.lFRy, state.lFRz,
+             state.rglFSlider);
     return 0;
 }
