@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs voveved-bench twice: against Wine's own DirectInput (its keyboard and
-# mouse, and the cursor), then against the simulated one (a joystick).
+# mouse, and the cursor), then against the simulated one (a joystick); then
+# voveved-thunk-bench, the host thunk's own cost.
 # Usage: bench/run.sh [build-dir]   (default: build, as scripts/test.sh makes it)
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -10,3 +11,5 @@ cd "$build/bin"
 WINEDLLOVERRIDES="dinput=b;mscoree,mshtml=" wine voveved-bench.exe
 echo
 WINEDLLOVERRIDES="dinput=n;mscoree,mshtml=" wine voveved-bench.exe
+echo
+wine voveved-thunk-bench.exe

@@ -26,6 +26,11 @@ hostThunkTail:
     popl %ecx
     popl %eax
     popfl
-    /* Jump through the slot: popping it leaves the caller's own frame, and
-     * no return address of ours is pushed. */
+    /* Leave through the slot: popping it leaves the caller's own frame, and
+     * no return address of ours is pushed. A jump would need the entry in a
+     * register (all of them are the caller's) or in a process-wide word,
+     * where another thread binding in between could send this call to its
+     * module; the slot is this call's own. The return is mispredicted, which
+     * costs about 12 ns per call against a jump (bench/thunk_bench.cpp), on
+     * a call made once per setup and once per teardown. */
     ret
