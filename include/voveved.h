@@ -9,7 +9,7 @@
  * it. In a process where no host is found, the first such call shows a fatal
  * message box and ends the process with exit code 1. A program of its own
  * stands in for the host by exporting gRIZOVersion and RTSetCleanupProc; see
- * "Using voveved outside the host runtime" in docs/reference.md. */
+ * "Using voveved outside the host runtime" in docs/quickstart.md. */
 #ifndef VOVEVED_H
 #define VOVEVED_H
 

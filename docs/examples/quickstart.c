@@ -1,7 +1,7 @@
 /* voveved quick start: set up, list every device, open the first keyboard,
  * mouse and joystick, read them for a few frames, close everything.
  * Build it with host_stand_in.c, which plays the host runtime's part (see
- * "Using voveved outside the host runtime" in reference.md). */
+ * "Using voveved outside the host runtime" in quickstart.md). */
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>

@@ -11,6 +11,13 @@
 /* Each export under its own name, as a pointer of the header's type. */
 #define BIND(dll, name) ((PFN_##name)GetProcAddress(dll, #name))
 
+/* Shows a call's result; true when it worked. */
+static int worked(const char* call, InputStatus status) {
+    const char* name = vovevedStatusName(status);
+    printf("%s -> %ld %s\n", call, (long)status, name ? name : "(a DirectInput or host result)");
+    return status == kInputOk;
+}
+
 int main(void) {
     HMODULE dll = LoadLibraryA("voveved.dll");
     if (!dll) {
@@ -29,28 +36,21 @@ int main(void) {
         return 1;
     }
 
-    InputStatus status = inputSystemSetup();
-    printf("inputSystemSetup() -> %ld %s\n", (long)status, vovevedStatusName(status));
-    if (status != kInputOk) return 1;
+    if (!worked("inputSystemSetup()", inputSystemSetup())) return 1;
     char name[kProductNameSize];
     int32_t keys;
     if (getKeyInfo(0, &keys, name) == kInputOk) {
         uint8_t down[kKeyCount] = {0};
-        status = openDevice(kDeviceKeyboard, 0);
-        printf("openDevice(keyboard 0) -> %ld %s\n", (long)status, vovevedStatusName(status));
-        if (status != kInputOk) return 1;
-        status = getKeyboardState(0, down);
-        printf("getKeyboardState(0) -> %ld %s\n", (long)status, vovevedStatusName(status));
-        if (status != kInputOk) return 1;
+        if (!worked("openDevice(keyboard 0)", openDevice(kDeviceKeyboard, 0))) return 1;
+        if (!worked("getKeyboardState(0)", getKeyboardState(0, down))) return 1;
     }
 
     /* Before FreeLibrary: close every device, then tear down. With nothing
      * open closeObject releases DirectInput and withdraws the registration,
      * even after a setup that found no device at all. */
     closeAllDevice();
-    status = closeObject(kDeviceJoystick, 0);
-    printf("closeObject(0, 0) -> %ld %s\n", (long)status, vovevedStatusName(status));
-    if (status != kInputOk || hostStandInRegistered()) return 1;
+    if (!worked("closeObject(0, 0)", closeObject(kDeviceJoystick, 0))) return 1;
+    if (hostStandInRegistered()) return 1;
     FreeLibrary(dll);
     printf("unloaded, nothing registered\n");
     return 0;
