@@ -2,7 +2,14 @@
  * runtime. Every device function returns an InputStatus: 0 on success, -1 as
  * the library's plain refusal, one of the kInput codes below, or another
  * negative DirectInput or host result passed through unchanged.
- * Outputs go to caller-owned buffers and are left untouched on failure. */
+ * Outputs go to caller-owned buffers and are left untouched on failure.
+ *
+ * The library needs the host: setup registers a cleanup procedure with the
+ * host's RTSetCleanupProc, and each close that leaves nothing open withdraws
+ * it. In a process where no host is found, the first such call shows a fatal
+ * message box and ends the process with exit code 1. A program of its own
+ * stands in for the host by exporting gRIZOVersion and RTSetCleanupProc; see
+ * "Using voveved outside the host runtime" in docs/quickstart.md. */
 #ifndef VOVEVED_H
 #define VOVEVED_H
 
@@ -18,6 +25,9 @@
 #define VOVEVED_VERSION_STRING                                            \
     VOVEVED_STRINGIFY(VOVEVED_VERSION_MAJOR)                              \
     "." VOVEVED_STRINGIFY(VOVEVED_VERSION_MINOR) "." VOVEVED_STRINGIFY(VOVEVED_VERSION_PATCH)
+
+/* The resource compiler reads only the version above. */
+#ifndef RC_INVOKED
 
 #ifdef __cplusplus
 extern "C" {
@@ -42,7 +52,21 @@ enum {
     kMaxKeyboards = 2,
     kMaxMice = 2,
     kProductNameSize = 80, /* name buffers: 80 bytes, not always zero-terminated */
-    kKeyCount = 105        /* bytes getKeyboardState may write */
+    kKeyCount = 105,       /* bytes getKeyboardState may write */
+    /* The arrays the other readers fill, each written in full. */
+    kJoystickAxisCount = 8,
+    kJoystickButtonCount = 32,
+    kJoystickPovCount = 4,
+    kJoystickExtendedCount = 24,
+    kMousePositionCount = 3,
+    kMouseButtonCount = 4
+};
+
+/* The mode argument of getMouseStateBothMode: 1 reports the cursor, any
+ * other value the relative motion. */
+enum {
+    kMouseModeRelative = 0,
+    kMouseModeCursor = 1
 };
 
 /* Status codes. Where a code stands for a DirectInput failure, that failure
@@ -76,7 +100,18 @@ VOVEVED_API InputStatus VOVEVED_CALL getMouseInfo(int32_t index, int32_t* axes, 
 
 /* Opening and closing. openDevice sets up first when needed; opening an open
  * device gives 0. When a close leaves nothing of any kind open, the
- * DirectInput object is released and the host registration withdrawn. */
+ * DirectInput object is released and the host registration withdrawn, which
+ * calls the host's RTSetCleanupProc: without a host that call is fatal.
+ *
+ * Before unloading the DLL (FreeLibrary), leave nothing registered and
+ * nothing held: call closeAllDevice() and then closeObject(0, 0). With nothing
+ * open, closeObject tears down: it releases DirectInput if held and withdraws
+ * the registration, also after a setup that enumerated no device, where
+ * closeAllDevice visits nothing.
+ *
+ * Only one caller may be inside the library at a time, on any thread, and
+ * that includes the host running the cleanup procedure; the host may call
+ * the library's exports from inside RTSetCleanupProc on the same thread. */
 VOVEVED_API InputStatus VOVEVED_CALL openDevice(int32_t type, int32_t index);
 VOVEVED_API InputStatus VOVEVED_CALL closeObject(int32_t type, int32_t index);
 VOVEVED_API InputStatus VOVEVED_CALL closeAllDevice(void);
@@ -241,8 +276,8 @@ static inline const char* vovevedKeyName(int position) {
 /* State readers. Each reads one open device; the keyboard reader only ever
  * stores 1s, so pass a zero-filled array of kKeyCount bytes. */
 VOVEVED_API InputStatus VOVEVED_CALL getKeyboardState(int32_t index, uint8_t* keys);
-/* Mode 1 (lowest byte) reports the cursor in position[0..1], any other mode
- * the relative motion; position[2] is the wheel, buttons[0..3] 0 or 1. */
+/* kMouseModeCursor reports the cursor in position[0..1], any other mode the
+ * relative motion; position[2] is the wheel, buttons[0..3] 0 or 1. */
 VOVEVED_API InputStatus VOVEVED_CALL getMouseStateBothMode(uint8_t mode, int32_t index,
                                                            int32_t* position, uint8_t* buttons);
 VOVEVED_API InputStatus VOVEVED_CALL getMouseState(void);
@@ -262,8 +297,44 @@ VOVEVED_API void VOVEVED_CALL SetQZRTTLSIndex(uint32_t index);
 VOVEVED_API void VOVEVED_CALL SetRIZOModuleHook(VovevedModule module);
 VOVEVED_API void VOVEVED_CALL SetQZRTTLSIndexHook(uint32_t index);
 
+/* The host's side, for a program that stands in for it: the procedure the
+ * library registers, and the modes it passes to
+ *     int32_t __cdecl RTSetCleanupProc(VovevedCleanupProc procedure,
+ *                                      void* data, int32_t mode);
+ * A negative result fails the registration; the library passes data null. */
+typedef int32_t(VOVEVED_CALL* VovevedCleanupProc)(void* data);
+enum {
+    kHostCleanupWithdraw = 0,
+    kHostCleanupRegister = 2
+};
+
+/* The exports' types, for callers that bind with GetProcAddress. */
+typedef InputStatus(VOVEVED_CALL* PFN_inputSystemSetup)(void);
+typedef InputStatus(VOVEVED_CALL* PFN_getJoyInfo)(int32_t index, int32_t* axes, int32_t* buttons,
+                                                  int32_t* povs, char* name);
+typedef InputStatus(VOVEVED_CALL* PFN_getKeyInfo)(int32_t index, int32_t* keys, char* name);
+typedef InputStatus(VOVEVED_CALL* PFN_getMouseInfo)(int32_t index, int32_t* axes, int32_t* buttons,
+                                                    char* name);
+typedef InputStatus(VOVEVED_CALL* PFN_openDevice)(int32_t type, int32_t index);
+typedef InputStatus(VOVEVED_CALL* PFN_closeObject)(int32_t type, int32_t index);
+typedef InputStatus(VOVEVED_CALL* PFN_closeAllDevice)(void);
+typedef InputStatus(VOVEVED_CALL* PFN_getKeyboardState)(int32_t index, uint8_t* keys);
+typedef InputStatus(VOVEVED_CALL* PFN_getMouseStateBothMode)(uint8_t mode, int32_t index,
+                                                             int32_t* position, uint8_t* buttons);
+typedef InputStatus(VOVEVED_CALL* PFN_getMouseState)(void);
+typedef InputStatus(VOVEVED_CALL* PFN_getCursorPosition)(int32_t* x, int32_t* y);
+typedef InputStatus(VOVEVED_CALL* PFN_getJoystickState)(int32_t index, int32_t* axes,
+                                                        uint8_t* buttons, int32_t* povs,
+                                                        int32_t* extended);
+typedef void(VOVEVED_CALL* PFN_SetRIZOModule)(VovevedModule module);
+typedef void(VOVEVED_CALL* PFN_SetQZRTTLSIndex)(uint32_t index);
+typedef void(VOVEVED_CALL* PFN_SetRIZOModuleHook)(VovevedModule module);
+typedef void(VOVEVED_CALL* PFN_SetQZRTTLSIndexHook)(uint32_t index);
+
 #ifdef __cplusplus
 }
 #endif
+
+#endif /* RC_INVOKED */
 
 #endif /* VOVEVED_H */

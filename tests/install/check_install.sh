@@ -1,0 +1,80 @@
+#!/bin/sh
+# Installs the build into a scratch prefix and moves it, checks that exactly
+# what a user ships is there, then uses nothing but the moved tree: builds the
+# examples of its docs with find_package(voveved) and the installed toolchain
+# file, builds the quick start with the pkg-config file, and runs each under
+# Wine (started by CTest with Wine's own DirectInput), checking its output.
+# Arguments: cmake, build dir, source dir, C compiler, pkg-config, version.
+set -eu
+cmake=$1 build=$2 source=$3 cc=$4 pkgconfig=$5 version=$6
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+"$cmake" --install "$build" --prefix "$scratch/installed" >/dev/null
+# Nothing may point back at where it was installed.
+mv "$scratch/installed" "$scratch/moved"
+prefix=$scratch/moved
+
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+listing() {
+    (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+expected="bin/voveved-probe.exe
+bin/voveved.dll
+include/voveved.h
+lib/cmake/voveved/mingw-i686.cmake
+lib/cmake/voveved/vovevedConfig.cmake
+lib/cmake/voveved/vovevedConfigVersion.cmake
+lib/cmake/voveved/vovevedTargets-CONFIG.cmake
+lib/cmake/voveved/vovevedTargets.cmake
+lib/libvoveved.dll.a
+lib/pkgconfig/voveved.pc
+lib/voveved.def"
+found=$(listing "$prefix" | grep -v '^share/doc/voveved/' \
+    | sed 's|vovevedTargets-[a-z]*\.cmake$|vovevedTargets-CONFIG.cmake|')
+[ "$found" = "$expected" ] || fail "installed files differ from what ships:
+$found"
+[ "$(listing "$prefix/share/doc/voveved")" = "$(listing "$source/docs")" ] \
+    || fail "share/doc/voveved differs from docs/"
+
+# Runs a built program under Wine and checks that its output has each line.
+run() {
+    program=$1
+    shift
+    output=$(cd "$(dirname "$program")" && wine "$(basename "$program")" 2>&1) \
+        || fail "$program failed:
+$output"
+    # The C runtime ends lines with CR LF.
+    output=$(printf '%s\n' "$output" | tr -d '\r')
+    for line in "$@"; do
+        echo "$output" | grep -qxF "$line" || fail "$program did not print \"$line\":
+$output"
+    done
+}
+
+examples=$prefix/share/doc/voveved/examples
+"$cmake" -S "$examples" -B "$scratch/examples" \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/voveved/mingw-i686.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" >"$scratch/configure.log" 2>&1 \
+    || fail "configuring the examples failed: $(cat "$scratch/configure.log")"
+"$cmake" --build "$scratch/examples" >"$scratch/build.log" 2>&1 \
+    || fail "building the examples failed: $(cat "$scratch/build.log")"
+run "$scratch/examples/quickstart.exe" 'keyboard 0: "Wine Keyboard", 511 keys' closed
+run "$scratch/examples/run_time_binding.exe" 'closeObject(0, 0) -> 0 kInputOk' \
+    'unloaded, nothing registered'
+
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+[ "$("$pkgconfig" --modversion voveved)" = "$version" ] || fail "voveved.pc has another version"
+mkdir "$scratch/pkg-config"
+# shellcheck disable=SC2046 # the flags are words
+"$cc" "$examples/quickstart.c" "$examples/host_stand_in.c" $("$pkgconfig" --cflags --libs voveved) \
+    -o "$scratch/pkg-config/quickstart.exe" || fail "building with voveved.pc failed"
+cp "$prefix/bin/voveved.dll" "$scratch/pkg-config/"
+run "$scratch/pkg-config/quickstart.exe" closed
+
+echo "install tree, find_package and pkg-config builds: ok"
