@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kReportedButtons = 32;
-constexpr int kPovs = 4;
 constexpr DWORD kPovCentred = 0xFFFFFFFFu;
 
 static_assert(sizeof(DIJOYSTATE2) == 272, "the c_dfDIJoystick2 record");
@@ -62,13 +60,13 @@ extern "C" InputStatus __cdecl getJoystickState(int32_t index, int32_t* axes, ui
     axes[6] = state.rglSlider[0];
     axes[7] = state.rglSlider[1];
     // Four buttons at a time: bit 7 of each byte moved down to bit 0.
-    for (int i = 0; i < kReportedButtons; i += 4) {
+    for (int i = 0; i < kJoystickButtonCount; i += 4) {
         uint32_t group;
         __builtin_memcpy(&group, &state.rgbButtons[i], sizeof group);
         group = (group >> 7) & 0x01010101u;
         __builtin_memcpy(&buttons[i], &group, sizeof group);
     }
-    for (int j = 0; j < kPovs; ++j) {
+    for (int j = 0; j < kJoystickPovCount; ++j) {
         povs[j] = povDegrees(state.rgdwPOV[j]);
     }
     putGroup(extended, state.lVX, state.lVY, state.lVZ, state.lVRx, state.lVRy, state.lVRz,

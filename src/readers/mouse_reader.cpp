@@ -3,8 +3,6 @@
 #include "readers/device_state.h"
 
 namespace {
-constexpr uint8_t kCursorMode = 1;
-constexpr int kMouseButtons = 4;
 static_assert(sizeof(DIMOUSESTATE) == 16, "the c_dfDIMouse record");
 }  // namespace
 
@@ -29,7 +27,7 @@ InputStatus __cdecl getMouseStateBothMode(uint8_t mode, int32_t index, int32_t* 
     if (FAILED(hr)) {
         return translateDirectInputError(hr);
     }
-    if (mode == kCursorMode) {
+    if (mode == kMouseModeCursor) {
         POINT cursor;
         if (!GetCursorPos(&cursor)) {
             return kInputCursorUnavailable;
@@ -41,7 +39,7 @@ InputStatus __cdecl getMouseStateBothMode(uint8_t mode, int32_t index, int32_t* 
         position[1] = state.lY;
     }
     position[2] = state.lZ;
-    for (int i = 0; i < kMouseButtons; ++i) {
+    for (int i = 0; i < kMouseButtonCount; ++i) {
         buttons[i] = isDown(state.rgbButtons[i]);
     }
     return 0;
