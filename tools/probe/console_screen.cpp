@@ -52,10 +52,6 @@ bool ConsoleScreen::attached() {
 
 ConsoleScreen::ConsoleScreen()
     : out_(GetStdHandle(STD_OUTPUT_HANDLE)), in_(GetStdHandle(STD_INPUT_HANDLE)) {
-    GetConsoleCursorInfo(out_, &cursor_);
-    CONSOLE_CURSOR_INFO hidden = cursor_;
-    hidden.bVisible = FALSE;
-    SetConsoleCursorInfo(out_, &hidden);
     inputConsole_ = GetConsoleMode(in_, &inputMode_) != 0;
     if (inputConsole_) {
         // Keys one at a time, no echo; Ctrl+C still raises its event.
@@ -65,14 +61,6 @@ ConsoleScreen::ConsoleScreen()
 }
 
 ConsoleScreen::~ConsoleScreen() {
-    COORD below = {window_.Left, static_cast<SHORT>(window_.Top + rowsUsed_)};
-    if (below.Y > window_.Bottom) {
-        below.Y = window_.Bottom;
-    }
-    SetConsoleCursorPosition(out_, below);
-    CONSOLE_CURSOR_INFO shown = cursor_;
-    shown.bVisible = TRUE;
-    SetConsoleCursorInfo(out_, &shown);
     if (inputConsole_) {
         SetConsoleMode(in_, inputMode_);
     }
@@ -109,7 +97,13 @@ void ConsoleScreen::draw(const std::vector<std::string>& lines) {
                             &target);
         shown_[y] = line;
     }
-    rowsUsed_ = std::min<int>(lines.size(), height);
+    // The cursor stays visible, parked below the frame, so that there is
+    // nothing to give back even when the process is killed outright.
+    SHORT below = static_cast<SHORT>(window.Top + std::min<int>(lines.size(), height - 1));
+    if (below != parkedRow_) {
+        SetConsoleCursorPosition(out_, COORD{window.Left, below});
+        parkedRow_ = below;
+    }
 }
 
 ViewKey ConsoleScreen::waitKey(DWORD milliseconds) {

@@ -20,8 +20,8 @@ public:
     // Whether stdout is a console screen buffer.
     static bool attached();
 
-    // Hides the cursor and takes keys one at a time; the destructor shows
-    // the cursor again below the last frame and gives the input mode back.
+    // Takes keys one at a time; the destructor gives the input mode back.
+    // Output after it continues below the last frame.
     ConsoleScreen();
     ~ConsoleScreen();
     ConsoleScreen(const ConsoleScreen&) = delete;
@@ -35,10 +35,9 @@ public:
 
 private:
     HANDLE out_, in_;
-    CONSOLE_CURSOR_INFO cursor_ = {};
     DWORD inputMode_ = 0;
     bool inputConsole_ = false;
     SMALL_RECT window_ = {};
     std::vector<std::string> shown_;  // what each window row holds now
-    int rowsUsed_ = 0;
+    SHORT parkedRow_ = -1;
 };

@@ -158,9 +158,9 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
 
     char rate[32];
     snprintf(rate, sizeof rate, "%.1f fps", header.fps);
-    std::vector<std::string> title = {"voveved-probe " VOVEVED_VERSION_STRING " live",
-                                      "frame " + std::to_string(header.number), rate,
-                                      "q quits"};
+    // What matters most first: items that do not fit are left off.
+    std::vector<std::string> title = {"voveved-probe live", "q quits", rate,
+                                      "frame " + std::to_string(header.number)};
     std::vector<std::string> lines;
     wrapItems(lines, "", title, width);
     lines.resize(1);  // the title never takes more than one line
