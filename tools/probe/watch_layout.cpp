@@ -46,7 +46,9 @@ std::string axisBar(int32_t value, int cells) {
 void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int width) {
     const DeviceReport& info = view.device->info;
     const JoystickValues& values = view.reading.joystick;
+    // An odd number of cells, so that 0 falls on the centre mark.
     int barCells = std::min(41, std::max(5, width - 14));
+    barCells -= 1 - barCells % 2;
     for (int i = 0; i < 8; ++i) {
         if (i >= info.axes && !view.axisMoved[i]) {
             continue;
@@ -149,7 +151,7 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
                                      const std::vector<DeviceView>& devices, size_t selected,
                                      int width, int height) {
     std::vector<std::vector<std::string>> blocks;
-    size_t total = 2;
+    size_t total = 2;  // the title and the cursor
     for (const DeviceView& view : devices) {
         blocks.push_back(deviceLines(view, width));
         total += blocks.back().size();
@@ -164,14 +166,15 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
     std::vector<std::string> lines;
     wrapItems(lines, "", title, width);
     lines.resize(1);  // the title never takes more than one line
-    std::string second = header.cursor;
+    std::vector<std::string> second = {header.cursor};
     if (devices.empty()) {
-        second += "  no devices";
+        second.push_back("no devices");
     } else if (!allFit) {
-        second += "  device " + std::to_string(selected + 1) + "/" +
-                  std::to_string(devices.size()) + ", Tab/arrows switch";
+        second.push_back("device " + std::to_string(selected + 1) + "/" +
+                         std::to_string(devices.size()));
+        second.push_back("Tab/arrows switch");
     }
-    lines.push_back(cut(second, width));
+    wrapItems(lines, "", second, width);
     for (size_t i = 0; i < blocks.size(); ++i) {
         if (allFit || i == selected) {
             lines.insert(lines.end(), blocks[i].begin(), blocks[i].end());
