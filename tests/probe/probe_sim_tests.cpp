@@ -477,9 +477,9 @@ TEST_F(ProbeTest, EventsNameEachChangeAsTextAndAsJsonLines) {
             std::vector<std::string> events = eventsOf(run.out);
             const char* const expected[] = {
                 "joystick #0 axis axis X value 5000",   "joystick #0 buttonDown button 3",
-                "joystick #0 pov pov 0 value 180 degrees 180",
+                "joystick #0 pov pov 0 value 180",
                 "joystick #0 axis axis X value 0",      "joystick #0 buttonUp button 3",
-                "joystick #0 pov pov 0 value -1 degrees centred",
+                "joystick #0 pov pov 0 value -1",
                 "mouse #0 motion dx 4 dy -2",           "mouse #0 wheel delta -120",
                 "mouse #0 buttonDown button 1",         "mouse #0 buttonUp button 1",
             };

@@ -68,10 +68,6 @@ private:
     bool json_;
 };
 
-std::string povText(int32_t pov) {
-    return pov < 0 ? std::string("centred") : std::to_string(pov);
-}
-
 // Compares a reading with the one before and writes what changed.
 void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
                   const Reading& before, const Reading& now) {
@@ -131,10 +127,7 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
             }
             for (int i = 0; i < 4; ++i) {
                 if (a.povs[i] != b.povs[i]) {
-                    std::string degrees = povText(b.povs[i]);
-                    events.write(t, device, "pov",
-                                 {{"pov", i, nullptr}, {"value", b.povs[i], nullptr},
-                                  {"degrees", 0, degrees.c_str()}});
+                    events.write(t, device, "pov", {{"pov", i, nullptr}, {"value", b.povs[i], nullptr}});
                 }
             }
             break;
