@@ -183,19 +183,8 @@ void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const Liv
 
 }  // namespace
 
-int runEvents(const ProbeLibrary& lib, const ProbeOptions& options, std::ostream& out,
-              std::ostream& err) {
-    StopOnCtrlC stop;
-    LiveSession session;
-    std::string error;
-    if (!startSession(lib, options.device, &session, &error)) {
-        if (options.json) {
-            writeJsonError(error, kExitUsage, out, true);
-        } else {
-            err << "voveved-probe: " << error << "\n";
-        }
-        return kExitUsage;
-    }
+int runEvents(const ProbeLibrary& lib, const LiveSession& session, const ProbeOptions& options,
+              std::ostream& out) {
     writeStart(out, options.json, lib, session);
     EventWriter events(out, options.json);
     std::vector<Reading> last(session.devices.size(), restingReading());
@@ -219,10 +208,9 @@ int runEvents(const ProbeLibrary& lib, const ProbeOptions& options, std::ostream
         std::this_thread::sleep_until(next);
     }
 
-    Teardown teardown = closeEverything(lib, session.kinds);
-    FailedCall failure = session.failure;
-    bool failed = session.failed;
-    failed |= teardown.firstFailure(&failure);
+    Teardown teardown;
+    FailedCall failure;
+    bool failed = endSession(lib, session, &teardown, &failure);
     if (options.json) {
         JsonWriter writer(out, true);
         writer.beginObject();

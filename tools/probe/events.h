@@ -5,12 +5,12 @@
 #include <ostream>
 
 #include "arguments.h"
-#include "library.h"
+#include "session.h"
 
-// Reads every watched device about 100 times a second until Ctrl+C or the
+// Reads the session's devices about 100 times a second until Ctrl+C or the
 // seconds given, writing a line for each key that went down or up, mouse
 // motion, wheel and button changes, joystick axis, button and POV changes,
 // and a read that failed or recovered; then closes everything. Returns a
 // ProbeExit as runWatch does.
-int runEvents(const ProbeLibrary& lib, const ProbeOptions& options, std::ostream& out,
-              std::ostream& err);
+int runEvents(const ProbeLibrary& lib, const LiveSession& session, const ProbeOptions& options,
+              std::ostream& out);

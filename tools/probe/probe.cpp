@@ -5,6 +5,7 @@
 #include "library.h"
 #include "listing.h"
 #include "output.h"
+#include "session.h"
 #include "watch.h"
 
 namespace {
@@ -43,11 +44,14 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
                   &error)) {
         return complain(options, error, out, err);
     }
-    if (options.mode == ProbeMode::watch) {
-        return runWatch(lib, options, out, err);
-    }
-    if (options.mode == ProbeMode::events) {
-        return runEvents(lib, options, out, err);
+    if (options.mode == ProbeMode::watch || options.mode == ProbeMode::events) {
+        StopOnCtrlC stop;
+        LiveSession session;
+        if (!startSession(lib, options.device, &session, &error)) {
+            return complain(options, error, out, err);
+        }
+        return options.mode == ProbeMode::watch ? runWatch(lib, session, options.seconds, out)
+                                                : runEvents(lib, session, options, out);
     }
     ProbeReport report = collectReport(lib);
     if (options.json) {

@@ -60,6 +60,14 @@ bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSessi
     return true;
 }
 
+bool endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* teardown,
+                FailedCall* failure) {
+    *teardown = closeEverything(lib, session.kinds);
+    *failure = session.failure;
+    bool failed = teardown->firstFailure(failure);
+    return session.failed || failed;
+}
+
 Reading readWatched(const ProbeLibrary& lib, const WatchedDevice& device) {
     Reading reading;
     switch (device.kind) {

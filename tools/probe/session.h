@@ -30,6 +30,11 @@ struct LiveSession {
 bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSession* session,
                   std::string* error);
 
+// Closes everything opened. Returns whether any call of the session failed;
+// failure gets the first.
+bool endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* teardown,
+                FailedCall* failure);
+
 // One reading of a watched device; a mouse in relative mode. The values are
 // meaningful only when status is 0.
 struct Reading {

@@ -117,25 +117,17 @@ void runFrames(const ProbeLibrary& lib, std::vector<DeviceView>& views, int seco
 
 }  // namespace
 
-int runWatch(const ProbeLibrary& lib, const ProbeOptions& options, std::ostream& out,
-             std::ostream& err) {
-    StopOnCtrlC stop;
-    LiveSession session;
-    std::string error;
-    if (!startSession(lib, options.device, &session, &error)) {
-        err << "voveved-probe: " << error << "\n";
-        return kExitUsage;
-    }
+int runWatch(const ProbeLibrary& lib, const LiveSession& session, int seconds,
+             std::ostream& out) {
     std::vector<DeviceView> views(session.devices.size());
     for (size_t i = 0; i < views.size(); ++i) {
         views[i].device = &session.devices[i];
     }
-    runFrames(lib, views, options.seconds, out);
-    Teardown teardown = closeEverything(lib, session.kinds);
+    runFrames(lib, views, seconds, out);
+    Teardown teardown;
+    FailedCall failure;
+    bool failed = endSession(lib, session, &teardown, &failure);
     writeTeardownText(teardown, out);
-    FailedCall failure = session.failure;
-    bool failed = session.failed;
-    failed |= teardown.firstFailure(&failure);
     writeResultText(failure, out);
     out.flush();
     return failed ? kExitFailed : kExitWorked;
