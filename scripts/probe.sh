@@ -33,7 +33,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         >"$log" 2>&1 || failed "configuring"
 fi
 progress "building voveved.dll and voveved-probe.exe"
-cmake --build "$build" --target voveved-probe -j"$(nproc)" >"$log" 2>&1 || failed "building"
+cmake --build "$build" --target voveved-probe -j"${VOVEVED_BUILD_JOBS:-$(nproc)}" >"$log" 2>&1 ||
+    failed "building"
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="dinput=b;mscoree,mshtml="
