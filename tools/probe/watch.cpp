@@ -39,6 +39,9 @@ private:
 };
 
 void update(DeviceView& view, const ProbeLibrary& lib) {
+    if (!view.device->info.opened()) {
+        return;  // the frame shows the failed open instead
+    }
     view.reading = readWatched(lib, *view.device);
     if (view.reading.status != kInputOk) {
         return;
