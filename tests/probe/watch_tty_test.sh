@@ -42,13 +42,15 @@ check_size() {
     sleep 2
     screen | head -n 1 | grep -q '^voveved-probe live' || fail "the title left the first row"
     [ "$(tmx display -p -t view '#{history_size}')" = 0 ] || fail "frames scrolled"
-    if [ "$width" -ge 50 ]; then
-        second=$(frame_number)
-        [ -n "$first" ] && [ -n "$second" ] || fail "no frame number in the title"
+    # The rate the title shows, and where the frame number fits, the count.
+    shown=$(screen | sed -n '1s/.*  \([0-9]*\)\.[0-9] fps.*/\1/p')
+    [ -n "$shown" ] && [ "$shown" -ge 25 ] && [ "$shown" -le 35 ] || fail "the title shows \"$shown\" fps"
+    second=$(frame_number)
+    if [ -n "$first" ] && [ -n "$second" ]; then
         rate=$(((second - first) / 2))
         [ "$rate" -ge 25 ] && [ "$rate" -le 35 ] || fail "$rate frames a second"
-        echo "$size: $rate frames a second"
     fi
+    echo "$size: $shown frames a second"
     # Joined, a wrapped line would be longer than the window.
     long=$(tmx capture-pane -p -J -t view | awk -v w="$width" 'length($0) > w' | head -n 1)
     [ -z "$long" ] || fail "a line wraps: $long"

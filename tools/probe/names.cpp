@@ -50,8 +50,8 @@ const HresultName kHresultNames[] = {
     {0x800704DF, "DIERR_ALREADYINITIALIZED"},
 };
 
-}  // namespace
-
+// The Windows name of an HRESULT the library passes through unchanged; null
+// when there is none here.
 const char* hresultName(InputStatus status) {
     for (const HresultName& entry : kHresultNames) {
         if (entry.code == static_cast<uint32_t>(status)) {
@@ -60,6 +60,8 @@ const char* hresultName(InputStatus status) {
     }
     return nullptr;
 }
+
+}  // namespace
 
 std::string describeStatus(InputStatus status) {
     std::string text = std::to_string(status) + " ";

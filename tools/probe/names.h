@@ -6,10 +6,6 @@
 
 #include "voveved.h"
 
-// The Windows name of an HRESULT the library passes through unchanged,
-// e.g. "E_ACCESSDENIED"; null when Windows has no name for it here.
-const char* hresultName(InputStatus status);
-
 // The code and its name, "-2000000008 kInputNoDevice"; a code voveved.h does
 // not name shows as an HRESULT with its Windows name where there is one,
 // "-2147024891 0x80070005 E_ACCESSDENIED".
