@@ -78,6 +78,16 @@ TEST(WatchLayout, FramesFitTheWindowAndShowOneDeviceWhenAllDoNot) {
     }
 }
 
+TEST(WatchLayout, TheSelectedDeviceIsTheOneShown) {
+    Fixture f;
+    FrameHeader header{1, 30, "cursor 0, 0"};
+    std::string text = joined(layoutFrame(header, f.views, 5, 40, 15));
+    EXPECT_NE(text.find("device 6/6"), std::string::npos) << text;
+    EXPECT_NE(text.find("mouse #0 \"Rodent\"\n  motion -123456,0"), std::string::npos) << text;
+    EXPECT_NE(text.find("total 9876543210,0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("joystick"), std::string::npos) << text;
+}
+
 TEST(WatchLayout, AJoystickShowsWhatItHasAndEveryButton) {
     Fixture f;
     f.views[1].device = &f.devices[1];
