@@ -1,14 +1,64 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs the device probe under Wine with
-# Wine's own DirectInput, so that it shows this machine's devices (under
-# headless Wine: Wine's keyboard and mouse). Arguments go to the probe, e.g.
-# ./scripts/probe.sh --json or ./scripts/probe.sh --watch.
+# Installs what is missing, builds the device probe and the DLL, and runs the
+# probe under Wine with Wine's own DirectInput, so that it shows this
+# machine's devices (under headless Wine: Wine's keyboard and mouse).
+# Arguments go to the probe, e.g. ./scripts/probe.sh --json or --watch; a
+# relative --dll is taken from the folder this is called from.
 set -eu
-cd "$(dirname "$0")/.."
-# Build output goes to stderr: stdout is the probe's alone (--json pipes).
-./scripts/setup.sh >&2
-cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >&2
-cmake --build build -j"$(nproc)" >&2
-export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEARCH=win32
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build="$repo/build"
+log="$build/probe-build.log"
+
+# One line on a terminal while building, erased when done; build output only
+# when the build fails. stdout is the probe's alone (--json pipes).
+progress() {
+    if [ -t 2 ]; then
+        printf '\r\033[Kprobe: %s' "$1" >&2
+    fi
+}
+failed() {
+    progress ""
+    [ -t 2 ] && printf '\r\033[K' >&2
+    echo "probe: $1 failed:" >&2
+    cat "$log" >&2
+    exit 2
+}
+
+mkdir -p "$build"
+progress "checking packages"
+"$repo/scripts/setup.sh" >"$log" 2>&1 || failed "scripts/setup.sh"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    progress "configuring"
+    cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-i686.cmake" \
+        >"$log" 2>&1 || failed "configuring"
+fi
+progress "building voveved.dll and voveved-probe.exe"
+cmake --build "$build" --target voveved-probe -j"${VOVEVED_BUILD_JOBS:-$(nproc)}" >"$log" 2>&1 ||
+    failed "building"
+
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="dinput=b;mscoree,mshtml="
-exec wine build/bin/voveved-probe.exe "$@"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    progress "preparing the Wine prefix"
+    mkdir -p "$WINEPREFIX"
+    wineboot -u >"$log" 2>&1 </dev/null || failed "wineboot"
+fi
+if [ -t 2 ]; then
+    printf '\r\033[K' >&2
+fi
+
+# Wine ends a process outright on SIGTERM, but hands SIGINT to it as Ctrl+C:
+# passing TERM (and HUP, INT) on as INT lets the probe give the terminal back
+# and close the devices. The probe runs in the background for the trap to
+# run, with this script's stdin kept (a background job would get /dev/null).
+exec 3<&0
+wine "$build/bin/voveved-probe.exe" "$@" <&3 3<&- &
+probe=$!
+exec 3<&-
+trap 'kill -INT "$probe" 2>/dev/null || true' TERM HUP INT
+status=0
+while :; do
+    wait "$probe" && status=0 || status=$?
+    kill -0 "$probe" 2>/dev/null || break
+done
+exit "$status"

@@ -4,7 +4,7 @@
 set -eu
 
 need=""
-for pkg in g++-mingw-w64-i686 wine wine32:i386 cmake googletest pkgconf; do
+for pkg in g++-mingw-w64-i686 wine wine32:i386 cmake googletest pkgconf python3-jsonschema tmux; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
         need="$need $pkg"
     fi

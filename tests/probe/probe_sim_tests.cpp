@@ -7,13 +7,18 @@
 #define DIRECTINPUT_VERSION 0x0700
 #include <dinput.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <sstream>
+#include <thread>
 
 #include "host_exports.h"
 #include "json_check.h"
+#include "json_samples.h"
 #include "probe.h"
 #include "sim/sim_control.h"
+#include "voveved.h"
 
 namespace {
 
@@ -120,7 +125,7 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
         "    getKeyboardState(0) -> 0 kInputOk",
         "      keys down: Escape LShift",
         "  getKeyInfo(1) -> -1 kInputRefused (no more keyboards)",
-        "    #0 \"Rodent\": 3 axes, 5 buttons",
+        "    #0 \"Rodent\": 3 axes, 5 buttons (getMouseStateBothMode reads the first 4)",
         "    openDevice(2, 0) -> 0 kInputOk",
         "    getMouseStateBothMode(0, 0) -> 0 kInputOk",
         "      motion 5, -3  wheel 120  buttons 1 0 0 0",
@@ -149,16 +154,20 @@ TEST_F(ProbeTest, JsonCarriesTheSameListingAndReadings) {
     ProbeRun run = probe({"--json"});
     ASSERT_EQ(run.exit, 0) << run.out << run.err;
     Json json = parsed(run.out);
+    saveJsonSample("listing.json", run.out);
+    EXPECT_EQ(json["schemaVersion"].number, 1);
+    EXPECT_EQ(json["version"].text, VOVEVED_VERSION_STRING);
     EXPECT_EQ(json["setup"]["statusName"].text, "kInputOk");
     EXPECT_TRUE(json["worked"].flag);
+    EXPECT_EQ(json["firstFailure"].type, Json::kNull);
     EXPECT_EQ(json["hostCleanupAtExit"].type, Json::kNull);
 
     const Json& sticks = json["joysticks"]["devices"];
     ASSERT_EQ(sticks.size(), 2u);
     EXPECT_EQ(sticks[0]["name"].text, "Stick A");
-    EXPECT_EQ(sticks[0]["axes"].number, 3);
-    EXPECT_EQ(sticks[0]["buttons"].number, 12);
-    EXPECT_EQ(sticks[0]["povs"].number, 1);
+    EXPECT_EQ(sticks[0]["counts"]["axes"].number, 3);
+    EXPECT_EQ(sticks[0]["counts"]["buttons"].number, 12);
+    EXPECT_EQ(sticks[0]["counts"]["povs"].number, 1);
     const Json& state = sticks[0]["state"];
     EXPECT_EQ(state["status"].number, 0);
     EXPECT_EQ(numbers(state["axes"]), (std::vector<double>{1000, -2000, 32767, 0, 0, 0, 0, 0}));
@@ -167,24 +176,34 @@ TEST_F(ProbeTest, JsonCarriesTheSameListingAndReadings) {
     EXPECT_EQ(state["buttons"][4].number, 1);
     EXPECT_EQ(state["extended"][0].number, 7);
     EXPECT_EQ(sticks[1]["name"].text, "Stick B");
+    EXPECT_EQ(json["joysticks"]["end"]["call"].text, "getJoyInfo");
     EXPECT_EQ(json["joysticks"]["end"]["index"].number, 2);
     EXPECT_EQ(json["joysticks"]["end"]["statusName"].text, "kInputRefused");
 
     const Json& keys = json["keyboards"]["devices"][0];
-    EXPECT_EQ(keys["keys"].number, 101);
-    ASSERT_EQ(keys["state"]["down"].size(), 2u);
-    EXPECT_EQ(keys["state"]["down"][0].text, "Escape");
-    EXPECT_EQ(keys["state"]["down"][1].text, "LShift");
+    EXPECT_EQ(keys["counts"]["keys"].number, 101);
+    const Json& down = keys["state"]["down"];
+    ASSERT_EQ(down.size(), 2u);
+    EXPECT_EQ(down[0]["name"].text, "Escape");
+    EXPECT_EQ(down[0]["position"].number, kKeyEscape);
+    EXPECT_EQ(down[1]["name"].text, "LShift");
 
     const Json& rodent = json["mice"]["devices"][0];
-    EXPECT_EQ(numbers(rodent["relative"]["motion"]), (std::vector<double>{5, -3}));
+    EXPECT_EQ(rodent["relative"]["motion"]["x"].number, 5);
+    EXPECT_EQ(rodent["relative"]["motion"]["y"].number, -3);
     EXPECT_EQ(rodent["relative"]["wheel"].number, 120);
     EXPECT_EQ(numbers(rodent["cursorMode"]["buttons"]), (std::vector<double>{1, 0, 0, 0}));
-    EXPECT_EQ(rodent["cursorMode"]["cursor"].size(), 2u);
+    POINT cursor;
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    EXPECT_EQ(rodent["cursorMode"]["position"]["x"].number, cursor.x);
+    EXPECT_EQ(json["cursor"]["position"]["y"].number, cursor.y);
     EXPECT_EQ(json["cursor"]["status"].number, 0);
 
     const Json& close = json["close"];
     ASSERT_EQ(close.size(), 5u);
+    EXPECT_EQ(close[0]["type"].number, 0);
+    EXPECT_EQ(close[0]["kind"].text, "joystick");
+    EXPECT_EQ(close[3]["kind"].text, "mouse");
     EXPECT_EQ(close[4]["call"].text, "closeAllDevice");
     EXPECT_EQ(close[4]["status"].number, 0);
 }
@@ -221,6 +240,7 @@ struct FailureCase {
     std::vector<int> nth;
     HRESULT result;
     const char* line;
+    const char* firstCall;  // the call the result line names
 };
 
 TEST_F(ProbeTest, FailuresShowTheirCodeAndNameAndExitWithOne) {
@@ -230,37 +250,43 @@ TEST_F(ProbeTest, FailuresShowTheirCodeAndNameAndExitWithOne) {
          1,
          {1, 2},
          DIERR_INPUTLOST,
-         "    getKeyboardState(0) -> -2000000005 kInputLost"},
+         "    getKeyboardState(0) -> -2000000005 kInputLost",
+         "getKeyboardState(0)"},
         {"joystick not acquired",
          SIM_GETDEVICESTATE,
          0,
          {1},
          DIERR_NOTACQUIRED,
-         "    getJoystickState(0) -> -2000000006 kInputNotAcquired"},
+         "    getJoystickState(0) -> -2000000006 kInputNotAcquired",
+         "getJoystickState(0)"},
         {"joystick poll fails",
          SIM_POLL,
          0,
          {1},
          DIERR_NOTINITIALIZED,
-         "    getJoystickState(0) -> -2000000004 kInputNotInitialized"},
+         "    getJoystickState(0) -> -2000000004 kInputNotInitialized",
+         "getJoystickState(0)"},
         {"cursor-mode read pending",
          SIM_GETDEVICESTATE,
          2,
          {2},
          E_PENDING,
-         "    getMouseStateBothMode(1, 0) -> -2000000007 kInputPending"},
+         "    getMouseStateBothMode(1, 0) -> -2000000007 kInputPending",
+         "getMouseStateBothMode(1, 0)"},
         {"open refused with a code of its own",
          SIM_ACQUIRE,
          2,
          {1},
          DIERR_OTHERAPPHASPRIO,
-         "    openDevice(2, 0) -> -2147024891 0x80070005"},
+         "    openDevice(2, 0) -> -2147024891 0x80070005 E_ACCESSDENIED",
+         "openDevice(2, 0)"},
         {"no DirectInput at the first setup",
          SIM_CREATE,
          -1,
          {1},
          DIERR_OLDDIRECTINPUTVERSION,
-         "inputSystemSetup() -> -2147023746 0x8007047E"},
+         "inputSystemSetup() -> -2147023746 0x8007047E DIERR_OLDDIRECTINPUTVERSION",
+         "inputSystemSetup()"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,14 +304,20 @@ TEST_F(ProbeTest, FailuresShowTheirCodeAndNameAndExitWithOne) {
         ProbeRun run = probe({});
         EXPECT_EQ(run.exit, 1) << run.out;
         EXPECT_TRUE(hasLine(run.out, c.line)) << run.out;
-        EXPECT_TRUE(hasLine(run.out, "result: some call failed")) << run.out;
+        std::string status = c.line + std::string(c.line).find(" -> ") + 4;
+        EXPECT_TRUE(hasLine(run.out, "result: " + std::string(c.firstCall) + " failed -> " + status))
+            << run.out;
         EXPECT_TRUE(hasLine(run.out, "closeAllDevice() -> 0 kInputOk")) << run.out;
         EXPECT_EQ(simLiveRefs(), 0);
 
         arm();
         ProbeRun json = probe({"--json"});
         EXPECT_EQ(json.exit, 1);
-        EXPECT_FALSE(parsed(json.out)["worked"].flag);
+        Json doc = parsed(json.out);
+        EXPECT_FALSE(doc["worked"].flag);
+        EXPECT_EQ(doc["firstFailure"]["call"].text, c.firstCall);
+        EXPECT_EQ(doc["firstFailure"]["status"].number, std::stod(status));
+        if (c.device == 2 && c.method == SIM_ACQUIRE) saveJsonSample("failure.json", json.out);
     }
 }
 
@@ -307,11 +339,20 @@ TEST_F(ProbeTest, NoDevicesEndEachListAtIndexZeroAndLeaveTheCleanupToTheHost) {
 
     ProbeRun json = probe({"--json"});
     EXPECT_EQ(json.exit, 0);
-    EXPECT_EQ(parsed(json.out)["hostCleanupAtExit"].number, 0);
-    EXPECT_EQ(parsed(json.out)["hostCleanupAtExit"].type, Json::kNumber);
+    EXPECT_EQ(parsed(json.out)["hostCleanupAtExit"]["status"].number, 0);
+    EXPECT_EQ(parsed(json.out)["hostCleanupAtExit"]["statusName"].text, "kInputOk");
+    saveJsonSample("no-devices.json", json.out);
 }
 
-TEST_F(ProbeTest, WatchDrawsFramesForTheGivenSecondsAndGivesTheTerminalBack) {
+int keyPosition(const char* name) {
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (strcmp(vovevedKeyName(i), name) == 0) return i;
+    }
+    return -1;
+}
+
+// Through a pipe (as here) the view writes each frame as plain lines.
+TEST_F(ProbeTest, WatchInAPipeWritesPlainFramesForTheGivenSeconds) {
     addKnownDevices();
     DWORD start = GetTickCount();
     ProbeRun run = probe({"--watch", "--seconds", "1"});
@@ -319,28 +360,161 @@ TEST_F(ProbeTest, WatchDrawsFramesForTheGivenSecondsAndGivesTheTerminalBack) {
     ASSERT_EQ(run.exit, 0) << run.out;
     EXPECT_GE(took, 900u);
     EXPECT_LT(took, 5000u);
-    EXPECT_EQ(run.out.rfind("\x1b[?25l", 0), 0u) << "the cursor is hidden first";
-    size_t frames = count(run.out, "\x1b[H");
-    EXPECT_GE(frames, 10u);
+    EXPECT_EQ(run.out.find_first_of("\x1b\r"), std::string::npos);
+    size_t frames = count(run.out, "voveved-probe live  q quits");
+    EXPECT_GE(frames, 20u);
     EXPECT_LE(frames, 40u);
-    EXPECT_EQ(count(run.out, "keyboard #0 \"Keys\"  keys down: Escape LShift\x1b[K"), frames);
-    const std::string fullRight = std::string(16, '-') + "|" + std::string(15, '-') + "#";
-    EXPECT_EQ(count(run.out, "  Z  [" + fullRight + "] 32767\x1b[K"), frames);
-    EXPECT_EQ(count(run.out, "  POVs 90 deg centred centred centred"), frames);
-    // Motion is taken up by the first read: the total stays.
-    EXPECT_NE(
-        run.out.find("motion 5, -3  wheel 120  buttons 1 0 0 0  (since start: 5, -3, wheel 120)"),
-        std::string::npos);
-    EXPECT_NE(
-        run.out.rfind("motion 0, 0  wheel 0  buttons 1 0 0 0  (since start: 5, -3, wheel 120)"),
-        std::string::npos);
 
-    size_t restored = run.out.rfind("\x1b[0m\x1b[?25h");
-    ASSERT_NE(restored, std::string::npos);
-    EXPECT_GT(restored, run.out.rfind("\x1b[H"));
-    std::string after = run.out.substr(restored);
+    std::string keys = "\n  keys down: Escape(" + std::to_string(kKeyEscape) + ")  LShift(" +
+                       std::to_string(keyPosition("LShift")) + ")\n";
+    // Stick A has 3 axes, 12 buttons, 1 POV; Stick B 6 axes, 32 buttons, 4 POVs.
+    const std::string fullRight = std::string(20, '-') + "|" + std::string(19, '-') + "#";
+    const std::pair<std::string, size_t> perFrame[] = {
+        {keys, 1},
+        {"\n  Z  [" + fullRight + "]  32767\n", 1},
+        {"\n  Rx ", 1},
+        {"\n  S0 ", 0},
+        {"\n  POV 0:90deg\n", 1},
+        {"\n  POV 0:centred  1:centred  2:centred  3:centred\n", 1},
+        {"\n  [ 0]  1   2   3 [ 4]  5   6   7   8   9  10  11 \n", 1},
+        {" 18 \n   19  20  21 ", 1},  // a row holds 19 cells at 80 columns
+    };
+    for (const auto& [text, times] : perFrame) {
+        EXPECT_EQ(count(run.out, text), times * frames) << text << "\n" << run.out.substr(0, 2000);
+    }
+    // Motion is taken up by the first read: the totals stay.
+    EXPECT_NE(run.out.find("\n  motion +5,-3  wheel +120  buttons 1 0 0 0  total 5,-3  wheel "
+                           "total 120\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.rfind("\n  motion 0,0  wheel 0  buttons 1 0 0 0  total 5,-3  wheel "
+                            "total 120\n"),
+              std::string::npos);
+    std::string after = run.out.substr(run.out.rfind("voveved-probe live"));
     EXPECT_TRUE(hasLine(after, "closeObject(0, 1) -> 0 kInputOk")) << after;
     EXPECT_TRUE(hasLine(after, "closeAllDevice() -> 0 kInputOk")) << after;
+    EXPECT_TRUE(hasLine(after, "result: every call worked")) << after;
+}
+
+TEST_F(ProbeTest, OneDeviceIsWatchedAndClosedAlone) {
+    addKnownDevices();
+    ProbeRun run = probe({"--watch", "--device", "joystick:1", "--seconds", "1"});
+    ASSERT_EQ(run.exit, 0) << run.out;
+    EXPECT_GT(count(run.out, "\njoystick #1 \"Stick B\"\n"), 10u);
+    EXPECT_EQ(count(run.out, "Stick A"), 0u);
+    EXPECT_EQ(count(run.out, "keyboard #0"), 0u);
+    EXPECT_EQ(count(run.out, "closeObject"), 1u);
+    EXPECT_TRUE(hasLine(run.out, "closeObject(0, 1) -> 0 kInputOk"));
+
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        std::vector<std::string> args = {"--events", "--device", "mouse:3"};
+        if (json) args.push_back("--json");
+        ProbeRun missing = probe(args);
+        EXPECT_EQ(missing.exit, 2);
+        const std::string message = "no mouse #3 (getMouseInfo(1) -> -1 kInputRefused)";
+        EXPECT_NE((json ? missing.out : missing.err).find(message), std::string::npos)
+            << missing.out << missing.err;
+        if (json) {
+            EXPECT_EQ(missing.out.find('\n'), missing.out.size() - 1) << "one line";
+            EXPECT_EQ(parsed(missing.out)["error"]["exitCode"].number, 2);
+            saveJsonSample("events-error.jsonl", missing.out);
+        }
+        EXPECT_EQ(simLiveRefs(), 0);
+    }
+}
+
+// Lines after the timestamp, for the text form.
+std::vector<std::string> eventsOf(const std::string& out) {
+    std::vector<std::string> events;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 11 && line[6] == '.' && line[10] == ' ') events.push_back(line.substr(11));
+    }
+    return events;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(ProbeTest, EventsNameEachChangeAsTextAndAsJsonLines) {
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        simReset();
+        int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+        int keyboard = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+        int mouse = simAddDevice(SIM_MOUSE, "Rodent", nullptr, 3, 5, 0);
+        DIJOYSTATE2 resting = {};
+        for (DWORD& pov : resting.rgdwPOV) pov = 0xFFFFFFFF;
+        simSetState(stick, &resting, sizeof resting);
+        // Changes made while the probe reads, from another thread.
+        std::thread changes([&] {
+            Sleep(400);
+            DIJOYSTATE2 moved = resting;
+            moved.lX = 5000;
+            moved.rgbButtons[3] = 0x80;
+            moved.rgdwPOV[0] = 18000;
+            simSetState(stick, &moved, sizeof moved);
+            BYTE keys[256] = {};
+            keys[DIK_Q] = 0x80;
+            simSetState(keyboard, keys, sizeof keys);
+            DIMOUSESTATE m = {4, -2, -120, {0, 0x80, 0, 0}};
+            simSetState(mouse, &m, sizeof m);
+            Sleep(400);
+            simSetState(stick, &resting, sizeof resting);
+            keys[DIK_Q] = 0;
+            simSetState(keyboard, keys, sizeof keys);
+            DIMOUSESTATE still = {};
+            simSetState(mouse, &still, sizeof still);
+        });
+        std::vector<std::string> args = {"--events", "--seconds", "2"};
+        if (json) args.push_back("--json");
+        ProbeRun run = probe(args);
+        changes.join();
+        ASSERT_EQ(run.exit, 0) << run.out;
+        const std::string q = std::to_string(kKeyQ);
+        if (!json) {
+            std::vector<std::string> events = eventsOf(run.out);
+            const char* const expected[] = {
+                "joystick #0 axis axis X value 5000",   "joystick #0 buttonDown button 3",
+                "joystick #0 pov pov 0 value 180",
+                "joystick #0 axis axis X value 0",      "joystick #0 buttonUp button 3",
+                "joystick #0 pov pov 0 value -1",
+                "mouse #0 motion dx 4 dy -2",           "mouse #0 wheel delta -120",
+                "mouse #0 buttonDown button 1",         "mouse #0 buttonUp button 1",
+            };
+            for (const char* line : expected) EXPECT_TRUE(contains(events, line)) << line << "\n" << run.out;
+            EXPECT_TRUE(contains(events, "keyboard #0 keyDown key Q position " + q)) << run.out;
+            EXPECT_TRUE(contains(events, "keyboard #0 keyUp key Q position " + q)) << run.out;
+            EXPECT_EQ(std::count(events.begin(), events.end(), "mouse #0 motion dx 4 dy -2"), 1)
+                << "motion is reported once, as the read takes it up";
+            EXPECT_TRUE(hasLine(run.out, "result: every call worked")) << run.out;
+            continue;
+        }
+        saveJsonSample("events.jsonl", run.out);
+        std::istringstream lines(run.out);
+        std::vector<Json> docs;
+        for (std::string line; std::getline(lines, line);) docs.push_back(parsed(line));
+        ASSERT_GE(docs.size(), 3u) << run.out;
+        EXPECT_EQ(docs.front()["event"].text, "start");
+        EXPECT_EQ(docs.front()["schemaVersion"].number, 1);
+        EXPECT_EQ(docs.front()["devices"].size(), 3u);
+        EXPECT_EQ(docs.back()["event"].text, "end");
+        EXPECT_TRUE(docs.back()["worked"].flag);
+        bool keyDown = false;
+        double lastTime = 0;
+        for (const Json& doc : docs) {
+            if (doc["event"].text == "keyDown") {
+                keyDown = doc["key"].text == "Q" && doc["position"].number == kKeyQ &&
+                          doc["kind"].text == "keyboard" && doc["t"].number >= 0.3;
+            }
+            if (doc["t"].type == Json::kNumber) {
+                EXPECT_GE(doc["t"].number, lastTime);
+                lastTime = doc["t"].number;
+            }
+        }
+        EXPECT_TRUE(keyDown) << run.out;
+    }
 }
 
 TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
@@ -355,10 +529,14 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
         {{"--watch", "--seconds"}, "--seconds needs a value"},
         {{"--watch", "--seconds", "0"}, "--seconds needs a whole number of seconds above 0"},
         {{"--watch", "--seconds", "2x"}, "--seconds needs a whole number of seconds above 0"},
-        {{"--seconds", "1"}, "--seconds goes with --watch"},
-        {{"--json", "--watch"}, "--json and --watch exclude each other"},
-        {{"--dll", "nowhere\\voveved.dll"}, "cannot load nowhere\\voveved.dll (error 126"},
-        {{"--json", "--dll", "host_a.dll"}, "host_a.dll does not export inputSystemSetup"},
+        {{"--seconds", "1"}, "--seconds goes with --watch or --events"},
+        {{"--device", "mouse:0"}, "--device goes with --watch or --events"},
+        {{"--watch", "--device", "mouse"}, "--device needs joystick, keyboard or mouse"},
+        {{"--watch", "--device", "pad:0"}, "--device needs joystick, keyboard or mouse"},
+        {{"--watch", "--device", "mouse:-1"}, "--device needs joystick, keyboard or mouse"},
+        {{"--watch", "--events"}, "--watch and --events exclude each other"},
+        {{"--dll", "nowhere\\voveved.dll"}, "cannot load "},
+        {{"--dll", "host_a.dll"}, "host_a.dll does not export inputSystemSetup"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -369,6 +547,41 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     EXPECT_EQ(GetModuleHandleA("host_a.dll"), nullptr);
+
+    // With --json the complaint is the document on stdout.
+    const Case jsonCases[] = {
+        {{"--json", "--bogus"}, "unknown option \"--bogus\""},
+        {{"--json", "--watch"}, "--json and --watch exclude each other"},
+        {{"--json", "--dll", "host_a.dll"}, "host_a.dll does not export inputSystemSetup"},
+    };
+    for (const Case& c : jsonCases) {
+        SCOPED_TRACE(c.message);
+        ProbeRun run = probe(c.args);
+        EXPECT_EQ(run.exit, 2);
+        EXPECT_EQ(run.err, "");
+        Json doc = parsed(run.out);
+        EXPECT_EQ(doc["schemaVersion"].number, 1);
+        EXPECT_NE(doc["error"]["message"].text.find(c.message), std::string::npos) << run.out;
+        EXPECT_EQ(doc["error"]["exitCode"].number, 2);
+    }
+    saveJsonSample("error.json", probe({"--json", "--bogus"}).out);
+
+    // A relative --dll is taken from the current folder, not from beside the probe.
+    char folder[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    CreateDirectoryA("relative-dll", nullptr);
+    ASSERT_TRUE(CopyFileA("voveved.dll", "relative-dll\\voveved.dll", FALSE));
+    ASSERT_TRUE(SetCurrentDirectoryA("relative-dll"));
+    ProbeRun relative = probe({"--dll", "voveved.dll", "--json"});
+    SetCurrentDirectoryA(folder);
+    EXPECT_EQ(relative.exit, 0) << relative.out;
+    EXPECT_EQ(parsed(relative.out)["library"].text,
+              std::string(folder) + "\\relative-dll\\voveved.dll");
+    everythingReleased = false;  // nothing enumerated: setup's object stays for the host
+
+    ProbeRun version = probe({"--version"});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.out, "voveved-probe " VOVEVED_VERSION_STRING "\n");
 
     ProbeRun help = probe({"--json", "--help"});
     EXPECT_EQ(help.exit, 0);

@@ -1,8 +1,14 @@
 // The shipped probe executable, run as the user runs it, against Wine's own
 // DirectInput and its keyboard and mouse.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "json_check.h"
+#include "json_samples.h"
 #include "support/child_process.h"
 
 namespace {
@@ -32,6 +38,8 @@ TEST(ProbeExecutable, ListsWinesKeyboardAndMouse) {
 TEST(ProbeExecutable, JsonIsOneDocument) {
     ChildRun run = probe("--json");
     ASSERT_EQ(run.exit, 0) << run.output;
+    saveJsonSample("wine-listing.json", run.output);
+    EXPECT_EQ(run.output.find('\r'), std::string::npos) << "lines end in LF alone";
     Json json;
     std::string error;
     ASSERT_TRUE(parseJson(run.output, &json, &error)) << error << "\n" << run.output;
@@ -42,18 +50,128 @@ TEST(ProbeExecutable, JsonIsOneDocument) {
     EXPECT_TRUE(json["worked"].flag);
 }
 
-TEST(ProbeExecutable, WatchEndsAfterItsSecondsWithTheCursorShown) {
+TEST(ProbeExecutable, WatchThroughAPipeEndsAfterItsSeconds) {
     ChildRun run = probe("--watch --seconds 1");
     EXPECT_EQ(run.exit, 0) << run.output;
-    EXPECT_NE(run.output.find("keyboard #0 \"Wine Keyboard\""), std::string::npos);
-    EXPECT_NE(run.output.find("\x1b[0m\x1b[?25h"), std::string::npos);
+    EXPECT_NE(run.output.find("\nkeyboard #0 \"Wine Keyboard\"\n"), std::string::npos);
+    EXPECT_EQ(run.output.find_first_of("\x1b\r"), std::string::npos);
     EXPECT_NE(run.output.find("closeAllDevice() -> 0 kInputOk"), std::string::npos);
+}
+
+// The probe running in the background with its output in a file, while this
+// process injects input.
+class BackgroundProbe {
+public:
+    explicit BackgroundProbe(const std::string& args) {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        file_ = CreateFileA(kOutput, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = file_;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        std::string line = "voveved-probe.exe " + args;
+        std::vector<char> mutableLine(line.begin(), line.end());
+        mutableLine.push_back('\0');
+        started_ = CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process_) != 0;
+    }
+    ~BackgroundProbe() {
+        if (started_) {
+            TerminateProcess(process_.hProcess, 99);
+            finish();
+        }
+        CloseHandle(file_);
+    }
+
+    std::string output() const {
+        std::ifstream in(kOutput, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Waits until the output holds text, for up to ten seconds.
+    bool waitFor(const std::string& text) const {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+            if (output().find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    int finish() {
+        WaitForSingleObject(process_.hProcess, 20000);
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+        started_ = false;
+        return static_cast<int>(code);
+    }
+    bool started() const { return started_; }
+
+private:
+    static constexpr const char* kOutput = "probe-events.out";
+    HANDLE file_;
+    PROCESS_INFORMATION process_ = {};
+    bool started_ = false;
+};
+
+void send(INPUT input) {
+    SendInput(1, &input, sizeof input);
+    Sleep(100);  // several of the probe's reads apart
+}
+
+INPUT key(WORD scan, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = scan;
+    input.ki.dwFlags = KEYEVENTF_SCANCODE | (up ? KEYEVENTF_KEYUP : 0);
+    return input;
+}
+
+INPUT mouse(DWORD flags, LONG dx = 0, LONG dy = 0) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.dwFlags = flags;
+    return input;
+}
+
+// Input injected into Wine reaches the probe's Wine keyboard and mouse and
+// comes out as event lines, in text and in JSON.
+TEST(ProbeExecutable, EventsShowInjectedKeysAndMouseInput) {
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        BackgroundProbe probe(std::string("--events --seconds 4") + (json ? " --json" : ""));
+        ASSERT_TRUE(probe.started());
+        ASSERT_TRUE(probe.waitFor(json ? "\"event\":\"start\"" : "events from")) << probe.output();
+        Sleep(300);
+        send(key(0x10, false));  // Q
+        send(key(0x10, true));
+        send(mouse(MOUSEEVENTF_MOVE, 12, 7));
+        send(mouse(MOUSEEVENTF_LEFTDOWN));
+        send(mouse(MOUSEEVENTF_LEFTUP));
+        EXPECT_EQ(probe.finish(), 0);
+        std::string out = probe.output();
+        const char* const wanted[][2] = {
+            {"keyboard #0 keyDown key Q position 26", "\"event\":\"keyDown\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"Q\", \"position\":26}"},
+            {"keyboard #0 keyUp key Q position 26", "\"event\":\"keyUp\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"Q\""},
+            {"mouse #0 motion dx ", "\"event\":\"motion\", \"kind\":\"mouse\""},
+            {"mouse #0 buttonDown button 0", "\"event\":\"buttonDown\", \"kind\":\"mouse\", \"index\":0, \"button\":0}"},
+            {"mouse #0 buttonUp button 0", "\"event\":\"buttonUp\", \"kind\":\"mouse\", \"index\":0, \"button\":0}"},
+        };
+        for (const auto& line : wanted) {
+            EXPECT_NE(out.find(line[json ? 1 : 0]), std::string::npos) << line[json ? 1 : 0] << "\n" << out;
+        }
+        if (json) saveJsonSample("wine-events.jsonl", out);
+    }
 }
 
 TEST(ProbeExecutable, BadArgumentsAndMissingLibrariesExitWithTwo) {
     const std::pair<const char*, const char*> cases[] = {
         {"--frobnicate", "unknown option \"--frobnicate\""},
-        {"--dll nowhere.dll", "cannot load nowhere.dll"},
+        {"--dll nowhere.dll", "\\bin\\nowhere.dll (error 126"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(args);

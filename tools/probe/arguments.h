@@ -1,20 +1,34 @@
 // The probe's command line.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 #include <vector>
 
-enum class ProbeMode { list, json, watch, help };
+#include "voveved.h"
+
+enum class ProbeMode { list, watch, events, help, version };
+
+// One device picked with --device KIND:INDEX.
+struct DeviceChoice {
+    bool given = false;
+    DeviceKind kind = kDeviceJoystick;
+    int32_t index = 0;
+};
 
 struct ProbeOptions {
     ProbeMode mode = ProbeMode::list;
-    std::string dll;  // empty: voveved.dll beside the executable
-    int seconds = 0;  // --watch only; 0: until Ctrl+C
+    bool json = false;  // with list: one document; with events: one per line
+    std::string dll;    // empty: voveved.dll beside the executable
+    int seconds = 0;    // watch and events; 0: until stopped
+    DeviceChoice device;
 };
 
 extern const char kUsage[];
 
 // Parses the arguments after the program name; on a bad one returns false
-// and says why in error.
+// and says why in error. options->json is set even then, as soon as --json
+// is seen, so that the complaint can take the form asked for.
 bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
                     std::string* error);

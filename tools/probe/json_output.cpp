@@ -1,135 +1,14 @@
-// One JSON document. Strings are escaped byte by byte: printable ASCII
-// stays, '"' and '\' get a backslash, and every other byte (control
-// characters, DEL, and bytes above 0x7F, whose encoding the library does
-// not know) becomes \u00XX, the code point of that byte read as Latin-1.
-#include <stdio.h>
-#include <string.h>
-
-#include <vector>
-
+// The listing as one JSON document; docs/probe.schema.json describes it.
+#include "json_writer.h"
 #include "names.h"
 #include "output.h"
 
 namespace {
 
-class JsonWriter {
-public:
-    explicit JsonWriter(std::ostream& out) : out_(out) {}
-
-    void beginObject() { open('{'); }
-    void endObject() { close('}'); }
-    void beginArray() { open('['); }
-    void endArray() { close(']'); }
-
-    void key(const char* name) {
-        separate();
-        string(name);
-        out_ << ": ";
-        afterKey_ = true;
-    }
-
-    void value(int64_t number) {
-        separate();
-        out_ << number;
-    }
-    void value(bool flag) {
-        separate();
-        out_ << (flag ? "true" : "false");
-    }
-    void value(const char* text) {
-        separate();
-        if (text == nullptr) {
-            out_ << "null";
-        } else {
-            string(text);
-        }
-    }
-    void null() {
-        separate();
-        out_ << "null";
-    }
-    void bytes(const char* data, size_t length) {
-        separate();
-        string(data, length);
-    }
-
-    // Numbers on one line.
-    template <typename T, size_t N>
-    void numbers(const T (&values)[N], size_t count = N) {
-        separate();
-        out_ << "[";
-        for (size_t i = 0; i < count; ++i) {
-            out_ << (i == 0 ? "" : ", ") << static_cast<int64_t>(values[i]);
-        }
-        out_ << "]";
-    }
-
-    void field(const char* name, int64_t number) {
-        key(name);
-        value(number);
-    }
-    void status(InputStatus code) {
-        field("status", code);
-        key("statusName");
-        value(vovevedStatusName(code));
-    }
-
-private:
-    void open(char bracket) {
-        separate();
-        out_ << bracket;
-        first_.push_back(true);
-    }
-    void close(char bracket) {
-        bool empty = first_.back();
-        first_.pop_back();
-        if (!empty) {
-            newline();
-        }
-        out_ << bracket;
-        if (first_.empty()) {
-            out_ << "\n";
-        }
-    }
-    // Before a value or key: the comma and line break, unless a key's value.
-    void separate() {
-        if (afterKey_) {
-            afterKey_ = false;
-            return;
-        }
-        if (first_.empty()) {
-            return;
-        }
-        if (!first_.back()) {
-            out_ << ",";
-        }
-        first_.back() = false;
-        newline();
-    }
-    void newline() { out_ << "\n" << std::string(2 * first_.size(), ' '); }
-
-    void string(const char* text) { string(text, strlen(text)); }
-    void string(const char* data, size_t length) {
-        out_ << '"';
-        for (size_t i = 0; i < length; ++i) {
-            unsigned char byte = static_cast<unsigned char>(data[i]);
-            if (byte == '"' || byte == '\\') {
-                out_ << '\\' << static_cast<char>(byte);
-            } else if (byte >= 0x20 && byte < 0x7F) {
-                out_ << static_cast<char>(byte);
-            } else {
-                char escaped[8];
-                snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-                out_ << escaped;
-            }
-        }
-        out_ << '"';
-    }
-
-    std::ostream& out_;
-    std::vector<bool> first_;  // per open container: nothing written in it yet
-    bool afterKey_ = false;
-};
+void writeHeader(JsonWriter& json) {
+    json.field("schemaVersion", kJsonSchemaVersion);
+    json.field("version", VOVEVED_VERSION_STRING);
+}
 
 void writeMouseReading(JsonWriter& json, const char* name, const MouseReading& reading,
                        bool cursorMode) {
@@ -137,8 +16,7 @@ void writeMouseReading(JsonWriter& json, const char* name, const MouseReading& r
     json.beginObject();
     json.status(reading.status);
     if (reading.status == kInputOk) {
-        json.key(cursorMode ? "cursor" : "motion");
-        json.numbers(reading.position, 2);
+        json.point(cursorMode ? "position" : "motion", reading.position[0], reading.position[1]);
         json.field("wheel", reading.position[2]);
         json.key("buttons");
         json.numbers(reading.buttons);
@@ -169,7 +47,7 @@ void writeReadings(JsonWriter& json, DeviceKind kind, const DeviceReport& device
         json.beginArray();
         for (int i = 0; i < kKeyCount; ++i) {
             if (device.keys[i] != 0) {
-                json.value(vovevedKeyName(i));
+                writeKey(json, i);
             }
         }
         json.endArray();
@@ -184,6 +62,8 @@ void writeDevice(JsonWriter& json, DeviceKind kind, const DeviceReport& device) 
     json.bytes(device.name.bytes, device.name.length());
     json.key("nameTerminated");
     json.value(device.name.terminated());
+    json.key("counts");
+    json.beginObject();
     if (kind == kDeviceKeyboard) {
         json.field("keys", device.buttons);
     } else {
@@ -193,10 +73,8 @@ void writeDevice(JsonWriter& json, DeviceKind kind, const DeviceReport& device) 
     if (kind == kDeviceJoystick) {
         json.field("povs", device.povs);
     }
-    json.key("open");
-    json.beginObject();
-    json.status(device.open);
     json.endObject();
+    json.result("open", device.open);
     if (device.opened()) {
         writeReadings(json, kind, device);
     }
@@ -214,6 +92,7 @@ void writeKind(JsonWriter& json, const KindReport& kind) {
     json.endArray();
     json.key("end");
     json.beginObject();
+    json.field("call", infoCallName(kind.kind));
     json.field("index", kind.endIndex);
     json.status(kind.end);
     json.endObject();
@@ -222,15 +101,60 @@ void writeKind(JsonWriter& json, const KindReport& kind) {
 
 }  // namespace
 
+void writeKey(JsonWriter& json, int position) {
+    json.beginObject();
+    json.field("position", position);
+    json.field("name", vovevedKeyName(position));
+    json.endObject();
+}
+
+void writeTeardownJson(JsonWriter& json, const Teardown& teardown) {
+    json.key("close");
+    json.beginArray();
+    for (const CloseCall& call : teardown.closed) {
+        json.beginObject();
+        json.field("call", "closeObject");
+        json.field("type", call.type);
+        json.field("kind", kindName(call.type));
+        json.field("index", call.index);
+        json.status(call.status);
+        json.endObject();
+    }
+    json.beginObject();
+    json.field("call", "closeAllDevice");
+    json.status(teardown.closeAll);
+    json.endObject();
+    json.endArray();
+    // The registered procedure's result when the host had to call it at exit.
+    if (teardown.hostCleanupCalled) {
+        json.result("hostCleanupAtExit", teardown.hostCleanup);
+    } else {
+        json.key("hostCleanupAtExit");
+        json.null();
+    }
+}
+
+void writeOutcomeJson(JsonWriter& json, bool failed, const FailedCall& failure) {
+    json.key("worked");
+    json.value(!failed);
+    json.key("firstFailure");
+    if (failed) {
+        json.beginObject();
+        json.field("call", failure.call.c_str());
+        json.status(failure.status);
+        json.endObject();
+    } else {
+        json.null();
+    }
+}
+
 void writeJson(const ProbeReport& report, std::ostream& out) {
     JsonWriter json(out);
     json.beginObject();
+    writeHeader(json);
     json.key("library");
     json.bytes(report.library.data(), report.library.size());
-    json.key("setup");
-    json.beginObject();
-    json.status(report.setup);
-    json.endObject();
+    json.result("setup", report.setup);
     for (const KindReport& kind : report.kinds) {
         writeKind(json, kind);
     }
@@ -238,37 +162,25 @@ void writeJson(const ProbeReport& report, std::ostream& out) {
     json.beginObject();
     json.status(report.cursor);
     if (report.cursor == kInputOk) {
-        json.field("x", report.cursorX);
-        json.field("y", report.cursorY);
+        json.point("position", report.cursorX, report.cursorY);
     }
     json.endObject();
+    writeTeardownJson(json, report.teardown);
+    FailedCall failure;
+    bool failed = report.firstFailure(&failure);
+    writeOutcomeJson(json, failed, failure);
+    json.endObject();
+}
 
-    const Teardown& teardown = report.teardown;
-    json.key("close");
-    json.beginArray();
-    for (const CloseCall& call : teardown.closed) {
-        json.beginObject();
-        json.key("call");
-        json.value("closeObject");
-        json.field("type", call.type);
-        json.field("index", call.index);
-        json.status(call.status);
-        json.endObject();
-    }
+void writeJsonError(const std::string& message, int exitCode, std::ostream& out, bool compact) {
+    JsonWriter json(out, compact);
     json.beginObject();
-    json.key("call");
-    json.value("closeAllDevice");
-    json.status(teardown.closeAll);
+    writeHeader(json);
+    json.key("error");
+    json.beginObject();
+    json.key("message");
+    json.bytes(message.data(), message.size());
+    json.field("exitCode", exitCode);
     json.endObject();
-    json.endArray();
-    // The registered procedure's result when the host had to call it at exit.
-    json.key("hostCleanupAtExit");
-    if (teardown.hostCleanupCalled) {
-        json.value(static_cast<int64_t>(teardown.hostCleanup));
-    } else {
-        json.null();
-    }
-    json.key("worked");
-    json.value(report.worked());
     json.endObject();
 }

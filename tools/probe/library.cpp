@@ -75,3 +75,9 @@ std::string libraryBesideExecutable() {
     size_t slash = path.find_last_of("\\/");
     return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "voveved.dll";
 }
+
+std::string fullPath(const std::string& file) {
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(file.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(full, length) : file;
+}

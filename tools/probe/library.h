@@ -40,3 +40,7 @@ struct ProbeLibrary : VovevedExports {
 
 // voveved.dll in the folder of the running executable.
 std::string libraryBesideExecutable();
+
+// file against the current folder: LoadLibrary would look for a bare name
+// beside the executable first.
+std::string fullPath(const std::string& file);

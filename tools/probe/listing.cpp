@@ -6,36 +6,68 @@
 
 size_t ProductName::length() const { return strnlen(bytes, kProductNameSize); }
 
-bool Teardown::worked() const {
-    for (const CloseCall& call : closed) {
-        if (call.status != kInputOk) {
-            return false;
-        }
-    }
-    return closeAll == kInputOk && (!hostCleanupCalled || hostCleanup == 0);
-}
-
-bool ProbeReport::worked() const {
-    if (setup != kInputOk || cursor != kInputOk || !teardown.worked()) {
+bool noteFailure(const std::string& call, InputStatus status, FailedCall* failure,
+                 InputStatus expected) {
+    if (status == expected) {
         return false;
     }
-    for (const KindReport& kind : kinds) {
-        if (kind.end != kInputRefused) {
-            return false;
-        }
-        for (const DeviceReport& device : kind.devices) {
-            if (!device.opened()) {
-                return false;
-            }
-            bool read = kind.kind == kDeviceMouse ? device.relative.status == kInputOk &&
-                                                        device.cursorMode.status == kInputOk
-                                                  : device.state == kInputOk;
-            if (!read) {
-                return false;
-            }
-        }
+    if (failure != nullptr && failure->call.empty()) {
+        *failure = {call, status};
     }
     return true;
+}
+
+std::string callText(const char* name, int32_t a) {
+    return std::string(name) + "(" + std::to_string(a) + ")";
+}
+
+std::string callText(const char* name, int32_t a, int32_t b) {
+    return std::string(name) + "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
+}
+
+bool Teardown::firstFailure(FailedCall* failure) const {
+    bool failed = false;
+    for (const CloseCall& call : closed) {
+        failed |= noteFailure(callText("closeObject", call.type, call.index), call.status, failure);
+    }
+    failed |= noteFailure("closeAllDevice()", closeAll, failure);
+    if (hostCleanupCalled) {
+        failed |= noteFailure("the host's cleanup call", hostCleanup, failure);
+    }
+    return failed;
+}
+
+bool kindFailed(const KindReport& kind, bool readings, FailedCall* failure) {
+    bool failed = false;
+    for (const DeviceReport& device : kind.devices) {
+        failed |= noteFailure(callText("openDevice", kind.kind, device.index), device.open, failure);
+        if (!readings || !device.opened()) {
+            continue;
+        }
+        if (kind.kind == kDeviceMouse) {
+            failed |= noteFailure(callText("getMouseStateBothMode", 0, device.index),
+                                  device.relative.status, failure);
+            failed |= noteFailure(callText("getMouseStateBothMode", 1, device.index),
+                                  device.cursorMode.status, failure);
+        } else {
+            const char* reader =
+                kind.kind == kDeviceJoystick ? "getJoystickState" : "getKeyboardState";
+            failed |= noteFailure(callText(reader, device.index), device.state, failure);
+        }
+    }
+    failed |= noteFailure(callText(infoCallName(kind.kind), kind.endIndex), kind.end, failure,
+                          kInputRefused);
+    return failed;
+}
+
+bool ProbeReport::firstFailure(FailedCall* failure) const {
+    bool failed = noteFailure("inputSystemSetup()", setup, failure);
+    for (const KindReport& kind : kinds) {
+        failed |= kindFailed(kind, true, failure);
+    }
+    failed |= noteFailure("getCursorPosition()", cursor, failure);
+    failed |= teardown.firstFailure(failure);
+    return failed;
 }
 
 namespace {

@@ -59,8 +59,15 @@ struct KindReport {
 };
 
 struct CloseCall {
-    int32_t type, index;
+    DeviceKind type;
+    int32_t index;
     InputStatus status;
+};
+
+// The first call that answered a failure, as "getKeyboardState(0)".
+struct FailedCall {
+    std::string call;
+    InputStatus status = kInputOk;
 };
 
 // Closing what was opened one by one, then closeAllDevice; then, as the
@@ -71,7 +78,8 @@ struct Teardown {
     bool hostCleanupCalled = false;
     int32_t hostCleanup = 0;
 
-    bool worked() const;
+    bool worked() const { return !firstFailure(nullptr); }
+    bool firstFailure(FailedCall* failure) const;
 };
 
 struct ProbeReport {
@@ -82,8 +90,19 @@ struct ProbeReport {
     int32_t cursorX = 0, cursorY = 0;
     Teardown teardown;
 
-    bool worked() const;
+    bool worked() const { return !firstFailure(nullptr); }
+    // Whether some call failed; failure (when not null) gets the first one.
+    bool firstFailure(FailedCall* failure) const;
 };
+
+// Sets *failure (when not null and not set yet) and returns true when status
+// is not ok; "expected" is the answer that counts as working.
+bool noteFailure(const std::string& call, InputStatus status, FailedCall* failure,
+                 InputStatus expected = kInputOk);
+
+// "name(a)" and "name(a, b)": a call as the listing shows it.
+std::string callText(const char* name, int32_t a);
+std::string callText(const char* name, int32_t a, int32_t b);
 
 const char* kindName(DeviceKind kind);      // "joystick", "keyboard", "mouse"
 const char* kindPlural(DeviceKind kind);    // "joysticks", "keyboards", "mice"
@@ -91,6 +110,8 @@ const char* infoCallName(DeviceKind kind);  // "getJoyInfo", ...
 
 // Queries indices from 0 until the info query fails.
 KindReport listKind(const ProbeLibrary& lib, DeviceKind kind);
+// Whether listing, opening or (readings too) reading failed.
+bool kindFailed(const KindReport& kind, bool readings, FailedCall* failure);
 
 InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues* values);
 // Zero-fills keys first: the reader only stores the keys that are down.

@@ -1,4 +1,4 @@
-// How the probe shows a status code; the names themselves come from
+// How the probe shows a status code; the library's names come from
 // voveved.h (vovevedStatusName, vovevedKeyName).
 #pragma once
 
@@ -6,6 +6,7 @@
 
 #include "voveved.h"
 
-// The code and its name, "-2000000008 kInputNoDevice"; a code without a
-// name shows as an HRESULT, "-2147467259 0x80004005".
+// The code and its name, "-2000000008 kInputNoDevice"; a code voveved.h does
+// not name shows as an HRESULT with its Windows name where there is one,
+// "-2147024891 0x80070005 E_ACCESSDENIED".
 std::string describeStatus(InputStatus status);

@@ -1,32 +1,60 @@
 #include "probe.h"
 
 #include "arguments.h"
+#include "events.h"
 #include "library.h"
 #include "listing.h"
 #include "output.h"
+#include "session.h"
 #include "watch.h"
+
+namespace {
+
+// A complaint goes to stderr, or with --json to stdout as the error document
+// scripts read in place of the listing.
+int complain(const ProbeOptions& options, const std::string& message, std::ostream& out,
+             std::ostream& err) {
+    if (options.json) {
+        writeJsonError(message, kExitUsage, out, options.mode == ProbeMode::events);
+        out.flush();
+    } else {
+        err << "voveved-probe: " << message << "\n";
+    }
+    return kExitUsage;
+}
+
+}  // namespace
 
 int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ProbeOptions options;
     std::string error;
     if (!parseArguments(args, &options, &error)) {
-        err << "voveved-probe: " << error << " (see --help)\n";
-        return kExitUsage;
+        return complain(options, error + " (see --help)", out, err);
     }
     if (options.mode == ProbeMode::help) {
         out << kUsage;
         return kExitWorked;
     }
-    ProbeLibrary lib;
-    if (!lib.load(options.dll.empty() ? libraryBesideExecutable() : options.dll, &error)) {
-        err << "voveved-probe: " << error << "\n";
-        return kExitUsage;
+    if (options.mode == ProbeMode::version) {
+        out << "voveved-probe " VOVEVED_VERSION_STRING "\n";
+        return kExitWorked;
     }
-    if (options.mode == ProbeMode::watch) {
-        return runWatch(lib, options.seconds, out);
+    ProbeLibrary lib;
+    if (!lib.load(options.dll.empty() ? libraryBesideExecutable() : fullPath(options.dll),
+                  &error)) {
+        return complain(options, error, out, err);
+    }
+    if (options.mode == ProbeMode::watch || options.mode == ProbeMode::events) {
+        StopOnCtrlC stop;
+        LiveSession session;
+        if (!startSession(lib, options.device, &session, &error)) {
+            return complain(options, error, out, err);
+        }
+        return options.mode == ProbeMode::watch ? runWatch(lib, session, options.seconds, out)
+                                                : runEvents(lib, session, options, out);
     }
     ProbeReport report = collectReport(lib);
-    if (options.mode == ProbeMode::json) {
+    if (options.json) {
         writeJson(report, out);
     } else {
         writeText(report, out);

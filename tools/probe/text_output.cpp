@@ -11,12 +11,6 @@ void callLine(std::ostream& out, const char* indent, const std::string& call, In
     out << indent << call << " -> " << describeStatus(status) << "\n";
 }
 
-std::string args(int32_t a) { return "(" + std::to_string(a) + ")"; }
-
-std::string args(int32_t a, int32_t b) {
-    return "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
-}
-
 void writeCounts(const KindReport& kind, const DeviceReport& device, std::ostream& out) {
     out << "    #" << device.index << " " << quotedName(device.name) << ": ";
     switch (kind.kind) {
@@ -28,13 +22,16 @@ void writeCounts(const KindReport& kind, const DeviceReport& device, std::ostrea
             out << device.buttons << " keys\n";
             break;
         case kDeviceMouse:
-            out << device.axes << " axes, " << device.buttons << " buttons\n";
+            // The reader has room for four buttons, whatever the mouse has.
+            out << device.axes << " axes, " << device.buttons << " buttons"
+                << (device.buttons > 4 ? " (getMouseStateBothMode reads the first 4)" : "")
+                << "\n";
             break;
     }
 }
 
 void writeJoystick(const DeviceReport& device, std::ostream& out) {
-    callLine(out, "    ", "getJoystickState" + args(device.index), device.state);
+    callLine(out, "    ", callText("getJoystickState", device.index), device.state);
     if (device.state != kInputOk) {
         return;
     }
@@ -59,7 +56,7 @@ void writeJoystick(const DeviceReport& device, std::ostream& out) {
 }
 
 void writeKeyboard(const DeviceReport& device, std::ostream& out) {
-    callLine(out, "    ", "getKeyboardState" + args(device.index), device.state);
+    callLine(out, "    ", callText("getKeyboardState", device.index), device.state);
     if (device.state != kInputOk) {
         return;
     }
@@ -76,7 +73,7 @@ void writeKeyboard(const DeviceReport& device, std::ostream& out) {
 
 void writeMouseReading(const DeviceReport& device, uint8_t mode, const MouseReading& reading,
                        std::ostream& out) {
-    callLine(out, "    ", "getMouseStateBothMode" + args(mode, device.index), reading.status);
+    callLine(out, "    ", callText("getMouseStateBothMode", mode, device.index), reading.status);
     if (reading.status != kInputOk) {
         return;
     }
@@ -91,9 +88,9 @@ void writeMouseReading(const DeviceReport& device, uint8_t mode, const MouseRead
 void writeKind(const KindReport& kind, std::ostream& out) {
     out << "\n" << kindPlural(kind.kind) << "\n";
     for (const DeviceReport& device : kind.devices) {
-        callLine(out, "  ", infoCallName(kind.kind) + args(device.index), kInputOk);
+        callLine(out, "  ", callText(infoCallName(kind.kind), device.index), kInputOk);
         writeCounts(kind, device, out);
-        callLine(out, "    ", "openDevice" + args(kind.kind, device.index), device.open);
+        callLine(out, "    ", callText("openDevice", kind.kind, device.index), device.open);
         if (!device.opened()) {
             continue;
         }
@@ -110,7 +107,7 @@ void writeKind(const KindReport& kind, std::ostream& out) {
                 break;
         }
     }
-    out << "  " << infoCallName(kind.kind) << args(kind.endIndex) << " -> "
+    out << "  " << callText(infoCallName(kind.kind), kind.endIndex) << " -> "
         << describeStatus(kind.end)
         << (kind.end == kInputRefused ? std::string(" (no more ") + kindPlural(kind.kind) + ")"
                                       : "")
@@ -143,12 +140,21 @@ std::string quotedName(const ProductName& name) {
 
 void writeTeardownText(const Teardown& teardown, std::ostream& out) {
     for (const CloseCall& call : teardown.closed) {
-        callLine(out, "", "closeObject" + args(call.type, call.index), call.status);
+        callLine(out, "", callText("closeObject", call.type, call.index), call.status);
     }
     callLine(out, "", "closeAllDevice()", teardown.closeAll);
     if (teardown.hostCleanupCalled) {
         out << "host: the library left its cleanup procedure registered; called it at exit -> "
             << describeStatus(teardown.hostCleanup) << "\n";
+    }
+}
+
+void writeResultText(const FailedCall& failure, std::ostream& out) {
+    if (failure.call.empty()) {
+        out << "result: every call worked\n";
+    } else {
+        out << "result: " << failure.call << " failed -> " << describeStatus(failure.status)
+            << "\n";
     }
 }
 
@@ -165,5 +171,8 @@ void writeText(const ProbeReport& report, std::ostream& out) {
     }
     out << "\n";
     writeTeardownText(report.teardown, out);
-    out << "\nresult: " << (report.worked() ? "every call worked" : "some call failed") << "\n";
+    out << "\n";
+    FailedCall failure;
+    report.firstFailure(&failure);
+    writeResultText(failure, out);
 }

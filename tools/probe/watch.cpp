@@ -1,265 +1,137 @@
 #include "watch.h"
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <sstream>
+#include <deque>
+#include <memory>
 #include <thread>
 
-#include "listing.h"
+#include "console_screen.h"
 #include "names.h"
 #include "output.h"
 #include "probe.h"
+#include "watch_layout.h"
 
 namespace {
 
-constexpr char kHideCursor[] = "\x1b[?25l";
-constexpr char kShowCursor[] = "\x1b[?25h";
-constexpr char kResetAttributes[] = "\x1b[0m";
-constexpr char kClearScreen[] = "\x1b[2J";
-constexpr char kHome[] = "\x1b[H";
-constexpr char kClearToLineEnd[] = "\x1b[K";
-constexpr char kClearBelow[] = "\x1b[J";
-
+using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kFramePeriod(33);
-constexpr int kBarCells = 33;
-const char* const kAxisNames[8] = {"X ", "Y ", "Z ", "Rx", "Ry", "Rz", "S0", "S1"};
+// Frames written to a pipe have no window to fit.
+constexpr int kPipeWidth = 80;
 
-std::atomic<bool> gStopRequested;
-
-BOOL WINAPI onConsoleControl(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        gStopRequested = true;
-        return TRUE;
-    }
-    return FALSE;
-}
-
-// Ctrl+C ends the view instead of the process, so that the devices are still
-// closed; held until they are.
-class StopOnCtrlC {
+class FrameRate {
 public:
-    StopOnCtrlC() {
-        gStopRequested = false;
-        SetConsoleCtrlHandler(onConsoleControl, TRUE);
-    }
-    ~StopOnCtrlC() { SetConsoleCtrlHandler(onConsoleControl, FALSE); }
-    StopOnCtrlC(const StopOnCtrlC&) = delete;
-    StopOnCtrlC& operator=(const StopOnCtrlC&) = delete;
-};
-
-// Takes the terminal over for the frames and gives it back however the view
-// ends: escape sequences on, cursor hidden; then cursor shown, attributes
-// reset and the console mode as it was.
-class TerminalSession {
-public:
-    explicit TerminalSession(std::ostream& out) : out_(out) {
-        console_ = GetStdHandle(STD_OUTPUT_HANDLE);
-        restoreMode_ = GetConsoleMode(console_, &mode_) != 0;
-        if (restoreMode_) {
-            SetConsoleMode(console_, mode_ | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-        }
-        out_ << kHideCursor << kClearScreen << std::flush;
-    }
-    ~TerminalSession() {
-        out_ << kResetAttributes << kShowCursor << std::flush;
-        if (restoreMode_) {
-            SetConsoleMode(console_, mode_);
+    void frameDrawn(Clock::time_point now) {
+        times_.push_back(now);
+        while (now - times_.front() > std::chrono::seconds(1)) {
+            times_.pop_front();
         }
     }
-    TerminalSession(const TerminalSession&) = delete;
-    TerminalSession& operator=(const TerminalSession&) = delete;
-
-private:
-    std::ostream& out_;
-    HANDLE console_;
-    DWORD mode_ = 0;
-    bool restoreMode_;
-};
-
-// The axis value's place on a bar from -32768 to 32767, the centre marked.
-std::string axisBar(int32_t value) {
-    std::string cells(kBarCells, '-');
-    cells[kBarCells / 2] = '|';
-    int64_t clamped = value < -32768 ? -32768 : value > 32767 ? 32767 : value;
-    cells[static_cast<size_t>((clamped + 32768) * (kBarCells - 1) / 65535)] = '#';
-    return "[" + cells + "]";
-}
-
-// A frame drawn over the last one: each line clears what is left of the
-// old line, and what was below the frame is cleared too.
-class Frame {
-public:
-    Frame() { text_ << kHome; }
-    // Starts a line; the stream continues it until the next one starts.
-    std::ostream& line() {
-        endLine();
-        return text_;
-    }
-    std::string finish() {
-        endLine();
-        text_ << kClearBelow;
-        return text_.str();
+    double perSecond() const {
+        if (times_.size() < 2) {
+            return 0;
+        }
+        std::chrono::duration<double> span = times_.back() - times_.front();
+        return span.count() > 0 ? (times_.size() - 1) / span.count() : 0;
     }
 
 private:
-    void endLine() {
-        if (lineOpen_) {
-            text_ << kClearToLineEnd << "\n";
-        }
-        lineOpen_ = true;
-    }
-    std::ostringstream text_;
-    bool lineOpen_ = false;
+    std::deque<Clock::time_point> times_;
 };
 
-struct MouseTotals {
-    int64_t x = 0, y = 0, wheel = 0;
-};
-
-class LiveView {
-public:
-    LiveView(const ProbeLibrary& lib, const KindReport (&kinds)[kDeviceKinds], InputStatus setup)
-        : lib_(lib), kinds_(kinds), setup_(setup) {}
-
-    std::string draw(int number, double seconds) {
-        Frame frame;
-        frame.line() << "voveved probe: live view, Ctrl+C to quit   frame " << number << ", "
-                     << static_cast<int>(seconds * 10) / 10.0 << " s";
-        frame.line() << "inputSystemSetup() -> " << describeStatus(setup_);
-        for (const KindReport& kind : kinds_) {
-            for (const DeviceReport& device : kind.devices) {
-                drawDevice(frame, kind.kind, device);
-            }
-        }
-        int32_t x = 0, y = 0;
-        InputStatus cursor = lib_.getCursorPosition(&x, &y);
-        if (cursor == kInputOk) {
-            frame.line() << "cursor " << x << ", " << y;
-        } else {
-            frame.line() << "cursor: getCursorPosition() -> " << describeStatus(cursor);
-        }
-        return frame.finish();
+void update(DeviceView& view, const ProbeLibrary& lib) {
+    if (!view.device->info.opened()) {
+        return;  // the frame shows the failed open instead
     }
-
-private:
-    void drawDevice(Frame& frame, DeviceKind kind, const DeviceReport& device) {
-        std::ostream& text = frame.line();
-        text << kindName(kind) << " #" << device.index << " " << quotedName(device.name);
-        if (!device.opened()) {
-            text << "  openDevice(" << kind << ", " << device.index << ") -> "
-                 << describeStatus(device.open);
-            return;
-        }
-        switch (kind) {
-            case kDeviceKeyboard:
-                drawKeyboard(text, device.index);
-                break;
-            case kDeviceMouse:
-                drawMouse(text, device.index);
-                break;
-            case kDeviceJoystick:
-                drawJoystick(frame, device.index);
-                break;
-        }
+    view.reading = readWatched(lib, *view.device);
+    if (view.reading.status != kInputOk) {
+        return;
     }
-
-    void drawKeyboard(std::ostream& text, int32_t index) {
-        uint8_t keys[kKeyCount];
-        InputStatus status = readKeyboard(lib_, index, keys);
-        if (status != kInputOk) {
-            text << "  " << describeStatus(status);
-            return;
-        }
-        text << "  keys down:";
-        for (int i = 0; i < kKeyCount; ++i) {
-            if (keys[i] != 0) {
-                text << " " << vovevedKeyName(i);
-            }
-        }
-    }
-
-    void drawMouse(std::ostream& text, int32_t index) {
-        MouseReading reading = readMouse(lib_, 0, index);
-        if (reading.status != kInputOk) {
-            text << "  " << describeStatus(reading.status);
-            return;
-        }
-        MouseTotals& total = mouseTotals_[index];
-        total.x += reading.position[0];
-        total.y += reading.position[1];
-        total.wheel += reading.position[2];
-        text << "  motion " << reading.position[0] << ", " << reading.position[1] << "  wheel "
-             << reading.position[2] << "  buttons";
-        for (uint8_t button : reading.buttons) {
-            text << " " << static_cast<int>(button);
-        }
-        text << "  (since start: " << total.x << ", " << total.y << ", wheel " << total.wheel
-             << ")";
-    }
-
-    void drawJoystick(Frame& frame, int32_t index) {
-        JoystickValues values;
-        InputStatus status = readJoystick(lib_, index, &values);
-        if (status != kInputOk) {
-            frame.line() << "  " << describeStatus(status);
-            return;
-        }
+    if (view.device->kind == kDeviceMouse) {
+        view.totalX += view.reading.mouse.position[0];
+        view.totalY += view.reading.mouse.position[1];
+        view.totalWheel += view.reading.mouse.position[2];
+    } else if (view.device->kind == kDeviceJoystick) {
         for (int i = 0; i < 8; ++i) {
-            frame.line() << "  " << kAxisNames[i] << " " << axisBar(values.axes[i]) << " "
-                         << values.axes[i];
+            view.axisMoved[i] = view.axisMoved[i] || view.reading.joystick.axes[i] != 0;
         }
-        std::ostream& povs = frame.line() << "  POVs";
-        for (int32_t pov : values.povs) {
-            povs << " " << (pov < 0 ? std::string("centred") : std::to_string(pov) + " deg");
+    }
+}
+
+std::string cursorText(const ProbeLibrary& lib) {
+    int32_t x = 0, y = 0;
+    InputStatus status = lib.getCursorPosition(&x, &y);
+    if (status != kInputOk) {
+        return "getCursorPosition() -> " + describeStatus(status);
+    }
+    return "cursor " + std::to_string(x) + ", " + std::to_string(y);
+}
+
+void runFrames(const ProbeLibrary& lib, std::vector<DeviceView>& views, int seconds,
+               std::ostream& out) {
+    std::unique_ptr<ConsoleScreen> screen;
+    if (ConsoleScreen::attached()) {
+        screen.reset(new ConsoleScreen);
+    }
+    size_t selected = 0;
+    FrameRate rate;
+    Clock::time_point start = Clock::now(), next = start;
+    for (int number = 1; !StopOnCtrlC::stopRequested(); ++number) {
+        Clock::time_point now = Clock::now();
+        if (seconds > 0 && now - start >= std::chrono::seconds(seconds)) {
+            break;
         }
-        std::ostream& buttons = frame.line() << "  buttons down:";
-        for (int i = 0; i < 32; ++i) {
-            if (values.buttons[i] != 0) {
-                buttons << " " << i;
+        for (DeviceView& view : views) {
+            update(view, lib);
+        }
+        rate.frameDrawn(now);
+        FrameHeader header{number, rate.perSecond(), cursorText(lib)};
+        if (screen) {
+            ScreenSize size = screen->size();
+            screen->draw(layoutFrame(header, views, selected, size.width, size.height));
+        } else {
+            for (const std::string& line : layoutFrame(header, views, 0, kPipeWidth, 0)) {
+                out << line << "\n";
+            }
+            out << "\n" << std::flush;
+        }
+        // A late frame moves the schedule on rather than hurrying the next ones.
+        next = std::max(next + kFramePeriod, Clock::now());
+        if (!screen) {
+            std::this_thread::sleep_until(next);
+            continue;
+        }
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+            ViewKey key = screen->waitKey(left.count() > 0 ? static_cast<DWORD>(left.count()) : 0);
+            if (key == ViewKey::quit) {
+                return;
+            }
+            if (!views.empty() && key == ViewKey::next) {
+                selected = (selected + 1) % views.size();
+            } else if (!views.empty() && key == ViewKey::previous) {
+                selected = (selected + views.size() - 1) % views.size();
+            }
+            if (key == ViewKey::none || StopOnCtrlC::stopRequested()) {
+                break;
             }
         }
     }
-
-    const ProbeLibrary& lib_;
-    const KindReport (&kinds_)[kDeviceKinds];
-    InputStatus setup_;
-    MouseTotals mouseTotals_[kMaxMice];
-};
+}
 
 }  // namespace
 
-int runWatch(const ProbeLibrary& lib, int seconds, std::ostream& out) {
-    StopOnCtrlC stop;
-    InputStatus setup = lib.inputSystemSetup();
-    bool worked = setup == kInputOk;
-    KindReport kinds[kDeviceKinds];
-    for (int k = 0; k < kDeviceKinds; ++k) {
-        kinds[k] = listKind(lib, kAllKinds[k]);
-        worked = worked && kinds[k].end == kInputRefused;
-        for (DeviceReport& device : kinds[k].devices) {
-            device.open = lib.openDevice(kAllKinds[k], device.index);
-            worked = worked && device.opened();
-        }
+int runWatch(const ProbeLibrary& lib, const LiveSession& session, int seconds,
+             std::ostream& out) {
+    std::vector<DeviceView> views(session.devices.size());
+    for (size_t i = 0; i < views.size(); ++i) {
+        views[i].device = &session.devices[i];
     }
-    {
-        TerminalSession terminal(out);
-        LiveView view(lib, kinds, setup);
-        auto start = std::chrono::steady_clock::now();
-        auto next = start;
-        for (int number = 1; !gStopRequested; ++number) {
-            std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            if (seconds > 0 && elapsed.count() >= seconds) {
-                break;
-            }
-            out << view.draw(number, elapsed.count()) << std::flush;
-            // A late frame moves the schedule on rather than hurrying the next ones.
-            next = std::max(next + kFramePeriod, std::chrono::steady_clock::now());
-            std::this_thread::sleep_until(next);
-        }
-    }
-    out << "\n";
-    Teardown teardown = closeEverything(lib, kinds);
+    runFrames(lib, views, seconds, out);
+    Teardown teardown;
+    FailedCall failure;
+    bool failed = endSession(lib, session, &teardown, &failure);
     writeTeardownText(teardown, out);
-    return worked && teardown.worked() ? kExitWorked : kExitFailed;
+    writeResultText(failure, out);
+    out.flush();
+    return failed ? kExitFailed : kExitWorked;
 }

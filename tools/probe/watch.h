@@ -3,10 +3,14 @@
 
 #include <ostream>
 
-#include "library.h"
+#include "session.h"
 
-// Opens every device and redraws what it reads about 30 times a second,
-// until Ctrl+C or, with seconds above 0, until that many seconds passed;
-// then closes everything. Returns a ProbeExit: 1 when setting up, listing,
-// opening or closing failed (failed reads only show in the frames).
-int runWatch(const ProbeLibrary& lib, int seconds, std::ostream& out);
+// Redraws what the session's devices read about 30 times a second, until q,
+// Esc, Ctrl+C or, with seconds above 0, until that many seconds passed;
+// then closes everything. In a console the frame is
+// drawn in place and fits the window; otherwise (a pipe) each frame is
+// written as plain lines followed by an empty one. Returns a ProbeExit: 1
+// when setting up, listing, opening or closing failed (failed reads only
+// show in the frames).
+int runWatch(const ProbeLibrary& lib, const LiveSession& session, int seconds,
+             std::ostream& out);

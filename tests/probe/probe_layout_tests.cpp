@@ -1,0 +1,130 @@
+// The live view's frame at the sizes terminals come in.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "watch_layout.h"
+
+namespace {
+
+struct Fixture {
+    std::vector<WatchedDevice> devices;
+    std::vector<DeviceView> views;
+
+    // Four full joysticks, a keyboard with many keys down and a mouse.
+    Fixture() {
+        for (int i = 0; i < 4; ++i) {
+            WatchedDevice stick{kDeviceJoystick, {}};
+            stick.info.index = i;
+            strcpy(stick.info.name.bytes, "A joystick with a rather long product name here");
+            stick.info.axes = 8;
+            stick.info.buttons = 32;
+            stick.info.povs = 4;
+            devices.push_back(stick);
+        }
+        WatchedDevice keyboard{kDeviceKeyboard, {}};
+        strcpy(keyboard.info.name.bytes, "Keys");
+        keyboard.info.buttons = 101;
+        devices.push_back(keyboard);
+        WatchedDevice mouse{kDeviceMouse, {}};
+        strcpy(mouse.info.name.bytes, "Rodent");
+        devices.push_back(mouse);
+        for (const WatchedDevice& device : devices) {
+            DeviceView view;
+            view.device = &device;
+            views.push_back(view);
+        }
+        for (int i = 0; i < 40; ++i) views[4].reading.keys[i] = 1;
+        views[0].reading.joystick.axes[0] = -32768;
+        views[0].reading.joystick.buttons[31] = 1;
+        views[5].reading.mouse.position[0] = -123456;
+        views[5].totalX = 9876543210;
+    }
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+TEST(WatchLayout, FramesFitTheWindowAndShowOneDeviceWhenAllDoNot) {
+    Fixture f;
+    FrameHeader header{1234, 30.3, "cursor 1024, 768"};
+    const struct {
+        int width, height;
+        bool allFit;
+    } sizes[] = {{120, 40, false}, {80, 24, false}, {40, 15, false}, {40, 20, false},
+                 {120, 200, true}, {40, 0, true}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        std::vector<std::string> lines = layoutFrame(header, f.views, 0, size.width, size.height);
+        std::string text = joined(lines);
+        if (size.height > 0) {
+            EXPECT_LE(lines.size(), static_cast<size_t>(size.height)) << text;
+        }
+        for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << line;
+        EXPECT_EQ(lines[0].rfind("voveved-probe live  q quits", 0), 0u) << text;
+        EXPECT_EQ(text.find("keyboard #0") != std::string::npos, size.allFit) << text;
+        EXPECT_EQ(text.find("device 1/6") != std::string::npos, !size.allFit) << text;
+        EXPECT_EQ(text.find("Tab/arrows switch") != std::string::npos, !size.allFit) << text;
+        if (size.allFit) {
+            // Listed keys are never broken across lines.
+            for (int i = 0; i < 40; ++i) {
+                std::string key = std::string(vovevedKeyName(i)) + "(" + std::to_string(i) + ")";
+                EXPECT_NE(text.find(" " + key), std::string::npos) << key << "\n" << text;
+            }
+        }
+    }
+}
+
+TEST(WatchLayout, TheSelectedDeviceIsTheOneShown) {
+    Fixture f;
+    FrameHeader header{1, 30, "cursor 0, 0"};
+    std::string text = joined(layoutFrame(header, f.views, 5, 40, 15));
+    EXPECT_NE(text.find("device 6/6"), std::string::npos) << text;
+    EXPECT_NE(text.find("mouse #0 \"Rodent\"\n  motion -123456,0"), std::string::npos) << text;
+    EXPECT_NE(text.find("total 9876543210,0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("joystick"), std::string::npos) << text;
+}
+
+TEST(WatchLayout, AJoystickShowsWhatItHasAndEveryButton) {
+    Fixture f;
+    f.views[1].device = &f.devices[1];
+    WatchedDevice small = f.devices[1];
+    small.info.axes = 2;
+    small.info.buttons = 6;
+    small.info.povs = 0;
+    DeviceView view;
+    view.device = &small;
+    view.reading.joystick.buttons[5] = 1;
+    view.reading.joystick.axes[5] = 77;  // Rz beyond the count, but it moves
+    view.axisMoved[5] = true;
+    std::string text = joined(deviceLines(view, 40));
+    EXPECT_EQ(text,
+              "joystick #1 \"A joystick with a rather lo\n"
+              "  X  [------------#------------]      0\n"
+              "  Y  [------------#------------]      0\n"
+              "  Rz [------------#------------]     77\n"
+              "  buttons\n"
+              "    0   1   2   3   4 [ 5]\n")
+        << text;
+}
+
+TEST(WatchLayout, FailedOpensAndReadsShowTheCall) {
+    Fixture f;
+    WatchedDevice closed = f.devices[4];
+    closed.info.open = -2147024891;
+    DeviceView view;
+    view.device = &closed;
+    EXPECT_EQ(joined(deviceLines(view, 80)),
+              "keyboard #0 \"Keys\"\n"
+              "  openDevice(1, 0) -> -2147024891 0x80070005 E_ACCESSDENIED\n");
+    view.device = &f.devices[5];
+    view.reading.status = kInputLost;
+    EXPECT_EQ(joined(deviceLines(view, 80)),
+              "mouse #0 \"Rodent\"\n"
+              "  getMouseStateBothMode(0, 0) -> -2000000005 kInputLost\n");
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#!/bin/sh
+# The live view in a real terminal: tmux runs voveved-probe.exe --watch under
+# Wine at several sizes and reads the screen back. The frame must be redrawn
+# in place (the title stays on the first row, nothing scrolls into history)
+# at about 30 frames a second, no line may wrap, and q, Esc, Ctrl+C and
+# SIGTERM must each end it with the terminal usable (cursor shown).
+# Usage: watch_tty_test.sh BIN_DIR
+set -eu
+bin=$1
+server="voveved-tty-$$"
+tmx() { tmux -L "$server" "$@"; }
+trap 'tmx kill-server >/dev/null 2>&1 || true' EXIT
+
+screen() { tmx capture-pane -p -t view; }
+fail() {
+    echo "FAIL ($size): $*"
+    screen || true
+    exit 1
+}
+# Waits up to 20 s for the screen to hold text.
+wait_for() {
+    tries=0
+    until screen | grep -q -- "$1"; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || fail "no \"$1\" on the screen"
+        sleep 0.1
+    done
+}
+frame_number() { screen | sed -n '1s/.* frame \([0-9]*\).*/\1/p'; }
+
+# The probe runs in the background of the pane's shell, so that its process id
+# is known; it keeps the terminal as stdin (a background job gets /dev/null).
+# Ctrl+C reaches the shell too (as SIGINT), which must outlive it.
+check_size() {
+    width=$1 height=$2 ending=$3
+    size="${width}x${height}, $ending"
+    tmx new-session -d -s view -x "$width" -y "$height" \
+        "trap : INT; cd '$bin'; exec 3<&0; wine voveved-probe.exe --watch <&3 & p=\$!; echo \$p >'$bin/tty-probe.pid'; wait \$p; s=\$?; while kill -0 \$p 2>/dev/null; do wait \$p; s=\$?; done; echo \"exit=\$s\"; sleep 60"
+    wait_for '^voveved-probe live'
+    wait_for 'keyboard #0 "Wine Keyboard"'
+    first=$(frame_number)
+    sleep 2
+    screen | head -n 1 | grep -q '^voveved-probe live' || fail "the title left the first row"
+    [ "$(tmx display -p -t view '#{history_size}')" = 0 ] || fail "frames scrolled"
+    # The rate the title shows, and where the frame number fits, the count.
+    shown=$(screen | sed -n '1s/.*  \([0-9]*\)\.[0-9] fps.*/\1/p')
+    [ -n "$shown" ] && [ "$shown" -ge 25 ] && [ "$shown" -le 35 ] || fail "the title shows \"$shown\" fps"
+    second=$(frame_number)
+    if [ -n "$first" ] && [ -n "$second" ]; then
+        rate=$(((second - first) / 2))
+        [ "$rate" -ge 25 ] && [ "$rate" -le 35 ] || fail "$rate frames a second"
+    fi
+    echo "$size: $shown frames a second"
+    # Joined, a wrapped line would be longer than the window.
+    long=$(tmx capture-pane -p -J -t view | awk -v w="$width" 'length($0) > w' | head -n 1)
+    [ -z "$long" ] || fail "a line wraps: $long"
+    screen | grep -q 'motion' || fail "no mouse line"
+
+    case $ending in
+        q) tmx send-keys -t view q ;;
+        Escape) tmx send-keys -t view Escape ;;
+        Ctrl+C) tmx send-keys -t view C-c ;;
+        SIGTERM) kill -TERM "$(cat "$bin/tty-probe.pid")" ;;
+    esac
+    wait_for '^exit='
+    if [ "$ending" = SIGTERM ]; then
+        # Wine ends the process outright; there is nothing to give back.
+        screen | grep -q '^exit=143' || fail "not ended by the signal"
+    else
+        screen | grep -q '^exit=0' || fail "exit code"
+        screen | grep -q '^closeAllDevice() -> 0 kInputOk' || fail "devices not closed"
+        screen | grep -q '^result: every call worked' || fail "no result line"
+    fi
+    [ "$(tmx display -p -t view '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
+    tmx kill-session -t view
+    rm -f "$bin/tty-probe.pid"
+    echo "$size: ok"
+}
+
+# A session that outlives the others keeps the server up between sizes.
+tmx new-session -d -s keep "sleep 600"
+check_size 120 40 q
+check_size 80 24 Escape
+check_size 40 15 Ctrl+C
+check_size 40 20 SIGTERM

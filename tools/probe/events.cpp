@@ -1,0 +1,227 @@
+#include "events.h"
+
+#include <stdio.h>
+
+#include <chrono>
+#include <thread>
+
+#include "json_writer.h"
+#include "names.h"
+#include "output.h"
+#include "probe.h"
+#include "session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kPollPeriod(10);
+const char* const kAxisNames[8] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
+
+// Writes one event, as text or as a JSON line; a field is a name and either
+// a number or a text.
+class EventWriter {
+public:
+    EventWriter(std::ostream& out, bool json) : out_(out), json_(json) {}
+
+    struct Field {
+        const char* name;
+        int64_t number;
+        const char* text;  // when not null, the field is this text
+    };
+
+    void write(double seconds, const WatchedDevice& device, const char* event,
+               std::initializer_list<Field> fields) {
+        if (json_) {
+            JsonWriter json(out_, true);
+            json.beginObject();
+            json.key("t");
+            json.value(seconds);
+            json.field("event", event);
+            json.field("kind", kindName(device.kind));
+            json.field("index", device.info.index);
+            for (const Field& field : fields) {
+                if (field.text != nullptr) {
+                    json.field(field.name, field.text);
+                } else {
+                    json.field(field.name, field.number);
+                }
+            }
+            json.endObject();
+            return;
+        }
+        char stamp[32];
+        snprintf(stamp, sizeof stamp, "%10.3f ", seconds);
+        out_ << stamp << kindName(device.kind) << " #" << device.info.index << " " << event;
+        for (const Field& field : fields) {
+            out_ << " " << field.name << " ";
+            if (field.text != nullptr) {
+                out_ << field.text;
+            } else {
+                out_ << field.number;
+            }
+        }
+        out_ << "\n";
+    }
+
+private:
+    std::ostream& out_;
+    bool json_;
+};
+
+// Compares a reading with the one before and writes what changed.
+void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
+                  const Reading& before, const Reading& now) {
+    if (now.status != before.status) {
+        std::string status = describeStatus(now.status);
+        std::string call = readCall(device);
+        events.write(t, device, now.status == kInputOk ? "readOk" : "readFailed",
+                     {{"call", 0, call.c_str()},
+                      {"status", now.status, nullptr},
+                      {"statusName", 0, status.c_str()}});
+    }
+    if (now.status != kInputOk) {
+        return;
+    }
+    // Values compared against the last good reading only.
+    const Reading& last = before.status == kInputOk ? before : Reading();
+    switch (device.kind) {
+        case kDeviceKeyboard:
+            for (int i = 0; i < kKeyCount; ++i) {
+                if ((now.keys[i] != 0) != (last.keys[i] != 0)) {
+                    events.write(t, device, now.keys[i] != 0 ? "keyDown" : "keyUp",
+                                 {{"key", 0, vovevedKeyName(i)}, {"position", i, nullptr}});
+                }
+            }
+            break;
+        case kDeviceMouse: {
+            const MouseReading& mouse = now.mouse;
+            if (mouse.position[0] != 0 || mouse.position[1] != 0) {
+                events.write(t, device, "motion",
+                             {{"dx", mouse.position[0], nullptr}, {"dy", mouse.position[1], nullptr}});
+            }
+            if (mouse.position[2] != 0) {
+                events.write(t, device, "wheel", {{"delta", mouse.position[2], nullptr}});
+            }
+            for (int i = 0; i < 4; ++i) {
+                if ((mouse.buttons[i] != 0) != (last.mouse.buttons[i] != 0)) {
+                    events.write(t, device, mouse.buttons[i] != 0 ? "buttonDown" : "buttonUp",
+                                 {{"button", i, nullptr}});
+                }
+            }
+            break;
+        }
+        case kDeviceJoystick: {
+            const JoystickValues& a = last.joystick;
+            const JoystickValues& b = now.joystick;
+            for (int i = 0; i < 8; ++i) {
+                if (a.axes[i] != b.axes[i]) {
+                    events.write(t, device, "axis",
+                                 {{"axis", 0, kAxisNames[i]}, {"value", b.axes[i], nullptr}});
+                }
+            }
+            for (int i = 0; i < 32; ++i) {
+                if ((a.buttons[i] != 0) != (b.buttons[i] != 0)) {
+                    events.write(t, device, b.buttons[i] != 0 ? "buttonDown" : "buttonUp",
+                                 {{"button", i, nullptr}});
+                }
+            }
+            for (int i = 0; i < 4; ++i) {
+                if (a.povs[i] != b.povs[i]) {
+                    events.write(t, device, "pov", {{"pov", i, nullptr}, {"value", b.povs[i], nullptr}});
+                }
+            }
+            break;
+        }
+    }
+}
+
+// Before the first reading: nothing down, every POV centred.
+Reading restingReading() {
+    Reading reading;
+    for (int32_t& pov : reading.joystick.povs) {
+        pov = -1;
+    }
+    return reading;
+}
+
+void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const LiveSession& session) {
+    if (!json) {
+        out << "voveved-probe " VOVEVED_VERSION_STRING " events from " << lib.path
+            << " (Ctrl+C ends)\n";
+        for (const WatchedDevice& device : session.devices) {
+            out << "  " << kindName(device.kind) << " #" << device.info.index << " "
+                << quotedName(device.info.name) << ": "
+                << callText("openDevice", device.kind, device.info.index) << " -> "
+                << describeStatus(device.info.open) << "\n";
+        }
+        out << std::flush;
+        return;
+    }
+    JsonWriter writer(out, true);
+    writer.beginObject();
+    writer.field("event", "start");
+    writer.field("schemaVersion", kJsonSchemaVersion);
+    writer.field("version", VOVEVED_VERSION_STRING);
+    writer.key("library");
+    writer.bytes(lib.path.data(), lib.path.size());
+    writer.result("setup", session.setup);
+    writer.key("devices");
+    writer.beginArray();
+    for (const WatchedDevice& device : session.devices) {
+        writer.beginObject();
+        writer.field("kind", kindName(device.kind));
+        writer.field("index", device.info.index);
+        writer.key("name");
+        writer.bytes(device.info.name.bytes, device.info.name.length());
+        writer.result("open", device.info.open);
+        writer.endObject();
+    }
+    writer.endArray();
+    writer.endObject();
+    out << std::flush;
+}
+
+}  // namespace
+
+int runEvents(const ProbeLibrary& lib, const LiveSession& session, const ProbeOptions& options,
+              std::ostream& out) {
+    writeStart(out, options.json, lib, session);
+    EventWriter events(out, options.json);
+    std::vector<Reading> last(session.devices.size(), restingReading());
+    Clock::time_point start = Clock::now(), next = start;
+    while (!StopOnCtrlC::stopRequested()) {
+        std::chrono::duration<double> elapsed = Clock::now() - start;
+        if (options.seconds > 0 && elapsed.count() >= options.seconds) {
+            break;
+        }
+        for (size_t i = 0; i < session.devices.size(); ++i) {
+            const WatchedDevice& device = session.devices[i];
+            if (!device.info.opened()) {
+                continue;
+            }
+            Reading now = readWatched(lib, device);
+            writeChanges(events, elapsed.count(), device, last[i], now);
+            last[i] = now;
+        }
+        out << std::flush;
+        next = std::max(next + kPollPeriod, Clock::now());
+        std::this_thread::sleep_until(next);
+    }
+
+    Teardown teardown;
+    FailedCall failure;
+    bool failed = endSession(lib, session, &teardown, &failure);
+    if (options.json) {
+        JsonWriter writer(out, true);
+        writer.beginObject();
+        writer.field("event", "end");
+        writeTeardownJson(writer, teardown);
+        writeOutcomeJson(writer, failed, failure);
+        writer.endObject();
+    } else {
+        writeTeardownText(teardown, out);
+        writeResultText(failure, out);
+    }
+    out.flush();
+    return failed ? kExitFailed : kExitWorked;
+}
