@@ -32,14 +32,14 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-i686.cmake" \
         >"$log" 2>&1 || failed "configuring"
 fi
-progress "building voveved.dll and voveved-probe.exe"
+progress "building"
 cmake --build "$build" --target voveved-probe -j"${VOVEVED_BUILD_JOBS:-$(nproc)}" >"$log" 2>&1 ||
     failed "building"
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="dinput=b;mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    progress "preparing the Wine prefix"
+    progress "preparing Wine"
     mkdir -p "$WINEPREFIX"
     wineboot -u >"$log" 2>&1 </dev/null || failed "wineboot"
 fi
@@ -55,10 +55,14 @@ exec 3<&0
 wine "$build/bin/voveved-probe.exe" "$@" <&3 3<&- &
 probe=$!
 exec 3<&-
-trap 'kill -INT "$probe" 2>/dev/null || true' TERM HUP INT
+# A run ended by TERM or HUP still reports it, as 128 plus the signal.
+killed=""
+trap 'killed=143; kill -INT "$probe" 2>/dev/null || true' TERM
+trap 'killed=129; kill -INT "$probe" 2>/dev/null || true' HUP
+trap 'kill -INT "$probe" 2>/dev/null || true' INT
 status=0
 while :; do
     wait "$probe" && status=0 || status=$?
     kill -0 "$probe" 2>/dev/null || break
 done
-exit "$status"
+exit "${killed:-$status}"

@@ -185,3 +185,34 @@ TEST_F(ReentryTest, ExportsCalledFromInsideEitherHostCall) {
 }
 
 }  // namespace
+
+namespace {
+
+using ReentryWithoutDevicesTest = LibraryTest;
+
+// With nothing enumerated the procedure visits no index: nothing is torn
+// down, and the setup stands, registered.
+TEST_F(ReentryWithoutDevicesTest, ProcedureRunInsideTheRegistrationLeavesTheSetupStanding) {
+    struct Seen {
+        int32_t result = 1;
+    } seen;
+    host.setReentry(
+        2, [](HostCleanupProc procedure, int32_t, void* context) {
+            static_cast<Seen*>(context)->result = procedure(nullptr);
+        },
+        &seen);
+
+    EXPECT_EQ(lib.inputSystemSetup(), 0);
+    host.setReentry(0, nullptr, nullptr);
+    EXPECT_EQ(seen.result, 0);
+    EXPECT_EQ(simDirectInputObjects(), 1);
+    EXPECT_NE(host.registered(), nullptr);
+    EXPECT_EQ(hostModes(), (std::vector<int32_t>{2}));
+    // The unload recipe withdraws it.
+    EXPECT_EQ(lib.closeAllDevice(), 0);
+    EXPECT_EQ(lib.closeObject(0, 0), 0);
+    EXPECT_EQ(simDirectInputObjects(), 0);
+    EXPECT_EQ(host.registered(), nullptr);
+}
+
+}  // namespace

@@ -22,7 +22,8 @@ constexpr KindEnumeration kEnumerations[] = {
 
 // Results are returned raw; a failing step undoes nothing the steps before it
 // did, so a later call finds the object and the tables as far as they got.
-// 0 always means DirectInput is held and the procedure registered.
+// A setup that runs to its end returns 0 only with DirectInput held and the
+// procedure registered.
 extern "C" InputStatus __cdecl inputSystemSetup(void) {
     if (gDirectInput != nullptr) {
         return 0;

@@ -32,5 +32,5 @@ hostThunkTail:
      * where another thread binding in between could send this call to its
      * module; the slot is this call's own. The return is mispredicted, which
      * costs about 12 ns per call against a jump (bench/thunk_bench.cpp), on
-     * a call made once per setup and once per teardown. */
+     * a call made once per setup and a few times per teardown. */
     ret
