@@ -1,0 +1,124 @@
+// virtual-joystick.exe: the virtual joystick bus from the command line, for
+// the test fixture and the demo.
+//   install        installs the bus driver from vovejoy.inf beside this program
+//   hold           stays alive, keeping the Wine session and its devices up
+//   plug [--hats N] [--range MIN MAX] [--name TEXT]   prints the new id
+//   pattern ID SECONDS   sweeps the axes, turns the hat and walks the buttons
+//   unplug ID|all, count
+#include <windows.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "virtual_joystick/virtual_joystick.h"
+
+namespace {
+
+int usage() {
+    fprintf(stderr,
+            "usage: virtual-joystick install | hold | plug [--hats N] [--range MIN MAX] [--name TEXT]\n"
+            "       | pattern ID SECONDS [--hats N] | unplug ID|all | count\n");
+    return 2;
+}
+
+bool openBus(vjoy::Bus& bus) {
+    std::string error;
+    if (bus.open(&error)) return true;
+    fprintf(stderr, "virtual-joystick: %s\n", error.c_str());
+    return false;
+}
+
+// Options shared by plug and pattern; false on a bad option.
+bool readLayout(int argc, char** argv, int first, vjoy::Controller& controller) {
+    for (int i = first; i < argc; ++i) {
+        if (strcmp(argv[i], "--hats") == 0 && i + 1 < argc) {
+            controller.layout.hats = atoi(argv[++i]);
+            if (controller.layout.hats < 0 || controller.layout.hats > 4) return false;
+        } else if (strcmp(argv[i], "--range") == 0 && i + 2 < argc) {
+            controller.layout.logicalMin = atoi(argv[++i]);
+            controller.layout.logicalMax = atoi(argv[++i]);
+        } else if (strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
+            std::string name = argv[++i];
+            controller.product.assign(name.begin(), name.end());
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One frame of the demo pattern, t in seconds: each axis a sine of its own
+// phase across the logical range, the hat a step every half second with a
+// centred pause, one button at a time.
+vjoy::JoystickInput patternAt(const vjoy::JoystickLayout& layout, double t) {
+    vjoy::JoystickInput input;
+    double mid = (layout.logicalMin + static_cast<double>(layout.logicalMax)) / 2;
+    double half = (layout.logicalMax - static_cast<double>(layout.logicalMin)) / 2;
+    for (int a = 0; a < 8; ++a) input.axes[a] = static_cast<int32_t>(mid + half * sin(t * 1.5 + a * 0.785));
+    int step = static_cast<int>(t * 2) % 9;
+    for (int h = 0; h < layout.hats; ++h) input.hats[h] = step == 8 ? -1 : (step + h * 2) % 8;
+    input.buttons = 1u << (static_cast<int>(t * 4) % 32);
+    return input;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string command = argv[1];
+    if (command == "install") {
+        std::string error;
+        if (!vjoy::installBus(vjoy::besideProgram(L"vovejoy.inf"), &error)) {
+            fprintf(stderr, "virtual-joystick: cannot install the bus driver: %s\n", error.c_str());
+            return 1;
+        }
+        vjoy::Bus bus;
+        if (!openBus(bus) || bus.count() < 0) return 1;
+        return 0;
+    }
+    if (command == "hold") {
+        Sleep(INFINITE);
+        return 0;
+    }
+    vjoy::Bus bus;
+    if (!openBus(bus)) return 1;
+    if (command == "count") {
+        int n = bus.count();
+        if (n < 0) return 1;
+        printf("%d\n", n);
+        return 0;
+    }
+    if (command == "unplug" && argc == 3) {
+        bool ok = strcmp(argv[2], "all") == 0 ? bus.unplugAll() : bus.unplug(atoi(argv[2]));
+        return ok ? 0 : 1;
+    }
+    vjoy::Controller controller;
+    if (command == "plug") {
+        if (!readLayout(argc, argv, 2, controller)) return usage();
+        int id = bus.plug(controller);
+        if (id < 0) {
+            fprintf(stderr, "virtual-joystick: plug failed, error %lu\n", GetLastError());
+            return 1;
+        }
+        printf("%d\n", id);
+        return 0;
+    }
+    if (command == "pattern" && argc >= 4) {
+        if (!readLayout(argc, argv, 4, controller)) return usage();
+        int id = atoi(argv[2]);
+        double seconds = atof(argv[3]);
+        for (DWORD start = GetTickCount();; Sleep(15)) {
+            double t = (GetTickCount() - start) / 1000.0;
+            if (t >= seconds) return 0;
+            if (!bus.setInput(id, controller.layout, patternAt(controller.layout, t))) {
+                fprintf(stderr, "virtual-joystick: device %d is gone\n", id);
+                return 1;
+            }
+        }
+    }
+    return usage();
+}
