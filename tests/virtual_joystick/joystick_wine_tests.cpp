@@ -413,4 +413,32 @@ TEST_F(OpenJoystickTest, UnpluggedWhileOpenThenFoundAgain) {
     EXPECT_EQ(r.axes.data[5], -444);
 }
 
+// Closing only the joystick while a keyboard stays open tears nothing down:
+// the table still holds the unplugged instance, so the replugged device is
+// not found until everything is closed.
+TEST_F(OpenJoystickTest, ReplugWhileAKeyboardStaysOpen) {
+    ASSERT_EQ(lib.openDevice(1, 0), 0);
+    unplug(id);
+    ASSERT_TRUE(eventually([&] { return read(0).status != 0; }));
+    ASSERT_EQ(lib.closeObject(0, 0), 0);
+    int replugged = plug("Replugged Stick");
+    int32_t axes, buttons, povs;
+    char name[kProductNameSize];
+    // No setup runs while DirectInput is held: the old entry answers ...
+    EXPECT_EQ(lib.inputSystemSetup(), 0);
+    ASSERT_EQ(lib.getJoyInfo(0, &axes, &buttons, &povs, name), 0);
+    EXPECT_EQ(nameOf(name), "Voveved Virtual Joystick");
+    // ... and its instance no longer exists: DIERR_DEVICENOTREG, passed through.
+    EXPECT_EQ(lib.openDevice(0, 0), static_cast<InputStatus>(DIERR_DEVICENOTREG));
+    EXPECT_EQ(read(0).status, kInputNoDevice);
+    // Closing the last open device tears down; the next open lists afresh.
+    ASSERT_EQ(lib.closeObject(1, 0), 0);
+    ASSERT_EQ(lib.openDevice(0, 0), 0);
+    ASSERT_EQ(lib.getJoyInfo(0, &axes, &buttons, &povs, name), 0);
+    EXPECT_EQ(nameOf(name), "Replugged Stick");
+    JoystickRead r = feedAndRead(replugged, 0, allAxes(55), [](const JoystickRead& r) { return r.axes.data[0] == 55; });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.axes.data[0], 55);
+}
+
 }  // namespace
