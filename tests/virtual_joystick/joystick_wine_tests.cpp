@@ -204,7 +204,9 @@ TEST_F(VirtualJoystickTest, TwoDevicesEachWithItsName) {
 }
 
 TEST_F(VirtualJoystickTest, NinePluggedEightListed) {
-    for (int i = 0; i < 9; ++i) plug(("Stick " + std::to_string(i)).c_str());
+    vjoy::Controller controller;
+    for (int i = 0; i < 9; ++i) ASSERT_GE(bus.plug(controller), 0);
+    ASSERT_TRUE(eventually([] { return attachedJoysticks() == 9; }, 10000)) << "not all nine appeared";
     int32_t axes, buttons, povs;
     char name[kProductNameSize];
     for (int i = 0; i < 8; ++i) EXPECT_EQ(lib.getJoyInfo(i, &axes, &buttons, &povs, name), 0) << i;
@@ -395,7 +397,7 @@ TEST_F(OpenJoystickTest, UnpluggedWhileOpenThenFoundAgain) {
     EXPECT_TRUE(lost.untouched());
     for (int i = 0; i < 5; ++i) {
         JoystickRead again = read(0);
-        EXPECT_NE(again.status, 0);
+        EXPECT_EQ(again.status, kInputLost);
         EXPECT_TRUE(again.untouched());
     }
     ASSERT_EQ(lib.closeAllDevice(), 0);
