@@ -2,11 +2,14 @@
 // the test fixture and the demo.
 //   install        installs the bus driver from vovejoy.inf beside this program
 //   hold           stays alive, keeping the Wine session and its devices up
-//   plug [--hats N] [--range MIN MAX] [--name TEXT]   prints the new id
+//   plug [--hats N] [--range MIN MAX] [--name TEXT]   prints the new id once
+//                  DirectInput lists the device
 //   pattern ID SECONDS   sweeps the axes, turns the hat and walks the buttons
 //   unplug ID|all, count
+#define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
-
+// Must follow windows.h.
+#include <dinput.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,6 +33,20 @@ bool openBus(vjoy::Bus& bus) {
     if (bus.open(&error)) return true;
     fprintf(stderr, "virtual-joystick: %s\n", error.c_str());
     return false;
+}
+
+BOOL CALLBACK countDevice(LPCDIDEVICEINSTANCEA, LPVOID context) {
+    ++*static_cast<int*>(context);
+    return DIENUM_CONTINUE;
+}
+
+int listedJoysticks() {
+    IDirectInputA* di = nullptr;
+    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr))) return -1;
+    int count = 0;
+    di->EnumDevices(DIDEVTYPE_JOYSTICK, countDevice, &count, DIEDFL_ATTACHEDONLY);
+    di->Release();
+    return count;
 }
 
 // Options shared by plug and pattern; false on a bad option.
@@ -99,10 +116,17 @@ int main(int argc, char** argv) {
     vjoy::Controller controller;
     if (command == "plug") {
         if (!readLayout(argc, argv, 2, controller)) return usage();
+        int before = listedJoysticks();
         int id = bus.plug(controller);
         if (id < 0) {
             fprintf(stderr, "virtual-joystick: plug failed, error %lu\n", GetLastError());
             return 1;
+        }
+        for (DWORD start = GetTickCount(); listedJoysticks() <= before; Sleep(10)) {
+            if (GetTickCount() - start > 5000) {
+                fprintf(stderr, "virtual-joystick: device %d was plugged but DirectInput does not list it\n", id);
+                return 1;
+            }
         }
         printf("%d\n", id);
         return 0;
