@@ -370,11 +370,14 @@ bool plugJoystick(vjoy::Bus& bus, IDirectInputA* input, int* id, GUID* guid) {
     return false;
 }
 
-void measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
+// The joystick read and open/close, with joystick 0 as the library's first
+// joystick; another device kept open spares open/close the teardown.
+bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
     IDirectInputDevice2A* joystick = openJoystick(input, guid);
     if (joystick == nullptr || lib.open(kDeviceJoystick, 0) != 0) {
-        printf("the virtual joystick did not open\n");
-        return;
+        printf("the joystick did not open\n");
+        if (joystick != nullptr) joystick->Release();
+        return false;
     }
     int32_t axes[8], povs[4], extended[24];
     uint8_t buttons[32];
@@ -385,7 +388,6 @@ void measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
             joystick->Poll();
             joystick->GetDeviceState(sizeof raw, &raw);
         });
-    // The mouse stays open, so closing the joystick does not tear down.
     measure(
         "open+close joystick",
         [&] {
@@ -399,6 +401,7 @@ void measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
         });
     joystick->Unacquire();
     joystick->Release();
+    return true;
 }
 
 int wineMode(Library& lib, DirectInputCreateAFn create) {
@@ -453,7 +456,8 @@ int wineMode(Library& lib, DirectInputCreateAFn create) {
             d->Unacquire();
             d->Release();
         });
-    if (stick) measureJoystick(lib, input, stickGuid);
+    // The mouse stays open.
+    stick = stick && measureJoystick(lib, input, stickGuid);
     lib.close(kDeviceMouse, 0);
     // Setup is measured on the keyboard and mouse alone, as before.
     if (stick) {
@@ -516,35 +520,12 @@ int simMode(Library& lib, HMODULE dinput, DirectInputCreateAFn create) {
         printf("DirectInputCreateA failed\n");
         return 1;
     }
-    IDirectInputDevice2A* joystick = openJoystick(input, stickGuid);
-    if (joystick == nullptr || lib.open(kDeviceJoystick, 0) != 0 || lib.open(kDeviceKeyboard, 0) != 0) {
-        printf("the simulated joystick did not open\n");
+    // The keyboard stays open.
+    if (lib.open(kDeviceKeyboard, 0) != 0 || !measureJoystick(lib, input, stickGuid)) {
+        printf("the simulated devices did not open\n");
         return 1;
     }
-    int32_t axes[8], povs[4], extended[24];
-    uint8_t buttons[32];
-    DIJOYSTATE2 raw;
-    measure(
-        "getJoystickState", [&] { lib.joystick(0, axes, buttons, povs, extended); },
-        [&] {
-            joystick->Poll();
-            joystick->GetDeviceState(sizeof raw, &raw);
-        });
-    // The keyboard stays open, so closing the joystick does not tear down.
-    measure(
-        "open+close joystick",
-        [&] {
-            lib.open(kDeviceJoystick, 0);
-            lib.close(kDeviceJoystick, 0);
-        },
-        [&] {
-            IDirectInputDevice2A* d = openJoystick(input, stickGuid);
-            d->Unacquire();
-            d->Release();
-        });
     lib.close(kDeviceKeyboard, 0);
-    joystick->Unacquire();
-    joystick->Release();
     measure(
         "setup+teardown",
         [&] {

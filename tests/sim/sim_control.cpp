@@ -195,10 +195,9 @@ void simSetState(int id, const void* state, int size) {
     Device* d = findDevice(id);
     if (!d || size <= 0) return;
     memcpy(d->state, state, size_t(size) < stateSize(d->kind) ? size_t(size) : stateSize(d->kind));
-    if (d->kind != SIM_KEYBOARD) return;
     for (DeviceObject* o : world.deviceObjects) {
         if (o->device != id || !o->live()) continue;
-        for (int k = 0; k < 256; ++k) {
+        for (size_t k = 0; k < o->heldAtAcquire.size(); ++k) {
             if (!(d->state[k] & 0x80)) o->heldAtAcquire[k] = 0;
         }
     }

@@ -236,15 +236,14 @@ HRESULT DeviceFace::Acquire() {
     Device& d = world.devices[size_t(object->device)];
     if (d.kind == SIM_MOUSE) memset(d.state, 0, FIELD_OFFSET(DIMOUSESTATE, rgbButtons));
     if (d.kind == SIM_KEYBOARD) {
-        for (int k = 0; k < 256; ++k) object->heldAtAcquire[k] = d.state[k] & 0x80;
+        object->heldAtAcquire.assign(d.state, d.state + 256);
+        for (BYTE& key : object->heldAtAcquire) key &= 0x80;
     }
     if (!d.afterAcquire.empty()) {
         simSetState(object->device, d.afterAcquire.data(), int(d.afterAcquire.size()));
         d.afterAcquire.clear();
-        if (d.kind == SIM_KEYBOARD) {
-            for (int k = 0; k < 256; ++k) {
-                if (d.state[k] & 0x80) object->heldAtAcquire[k] = 0;
-            }
+        for (size_t k = 0; k < object->heldAtAcquire.size(); ++k) {
+            if (d.state[k] & 0x80) object->heldAtAcquire[k] = 0;
         }
     }
     return call.finish(DI_OK);
@@ -275,10 +274,8 @@ HRESULT DeviceFace::GetDeviceState(DWORD size, LPVOID data) {
         return call.finish(DIERR_INVALIDPARAM);
     }
     memcpy(data, d.state, size);
-    if (d.kind == SIM_KEYBOARD) {
-        for (int k = 0; k < 256; ++k) {
-            if (object->heldAtAcquire[k]) static_cast<BYTE*>(data)[k] = 0;
-        }
+    for (size_t k = 0; k < object->heldAtAcquire.size(); ++k) {
+        if (object->heldAtAcquire[k]) static_cast<BYTE*>(data)[k] = 0;
     }
     if (d.kind == SIM_MOUSE) memset(d.state, 0, FIELD_OFFSET(DIMOUSESTATE, rgbButtons));
     return call.finish(DI_OK);

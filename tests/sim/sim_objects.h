@@ -104,8 +104,9 @@ public:
     bool acquired = false;
     bool lost = false;
     // A keyboard's state is built from the presses seen while acquired: keys
-    // already down at Acquire read as up until they are released.
-    BYTE heldAtAcquire[256] = {};
+    // already down at Acquire read as up until they are released. Keyboards
+    // only: every object is kept for good, and benchmarks make millions.
+    std::vector<BYTE> heldAtAcquire;
 };
 
 }  // namespace sim
