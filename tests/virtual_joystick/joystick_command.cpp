@@ -4,7 +4,10 @@
 //   hold           stays alive, keeping the Wine session and its devices up
 //   plug [--hats N] [--range MIN MAX] [--name TEXT]   prints the new id once
 //                  DirectInput lists the device
+//   set ID [--axis I VALUE]... [--hat DIRECTION] [--buttons MASK]   one report;
+//                  unnamed controls at rest (axes 0, hat centred, buttons up)
 //   pattern ID SECONDS   sweeps the axes, turns the hat and walks the buttons
+//   set and pattern take plug's --hats and --range, to match the device
 //   unplug ID|all, count
 #define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
@@ -24,7 +27,8 @@ namespace {
 int usage() {
     fprintf(stderr,
             "usage: virtual-joystick install | hold | plug [--hats N] [--range MIN MAX] [--name TEXT]\n"
-            "       | pattern ID SECONDS [--hats N] | unplug ID|all | count\n");
+            "       | set ID [--axis I VALUE]... [--hat DIRECTION] [--buttons MASK] [--hats N] [--range MIN MAX]\n"
+            "       | pattern ID SECONDS [--hats N] [--range MIN MAX] | unplug ID|all | count\n");
     return 2;
 }
 
@@ -49,10 +53,19 @@ int listedJoysticks() {
     return count;
 }
 
-// Options shared by plug and pattern; false on a bad option.
-bool readLayout(int argc, char** argv, int first, vjoy::Controller& controller) {
+// The options of plug, set and pattern into controller (set's controls into
+// its initial input); false on a bad option.
+bool readOptions(int argc, char** argv, int first, vjoy::Controller& controller) {
     for (int i = first; i < argc; ++i) {
-        if (strcmp(argv[i], "--hats") == 0 && i + 1 < argc) {
+        if (strcmp(argv[i], "--axis") == 0 && i + 2 < argc) {
+            int axis = atoi(argv[++i]);
+            if (axis < 0 || axis > 7) return false;
+            controller.initial.axes[axis] = atoi(argv[++i]);
+        } else if (strcmp(argv[i], "--hat") == 0 && i + 1 < argc) {
+            controller.initial.hats[0] = atoi(argv[++i]);
+        } else if (strcmp(argv[i], "--buttons") == 0 && i + 1 < argc) {
+            controller.initial.buttons = static_cast<uint32_t>(strtoul(argv[++i], nullptr, 0));
+        } else if (strcmp(argv[i], "--hats") == 0 && i + 1 < argc) {
             controller.layout.hats = atoi(argv[++i]);
             if (controller.layout.hats < 0 || controller.layout.hats > 4) return false;
         } else if (strcmp(argv[i], "--range") == 0 && i + 2 < argc) {
@@ -115,7 +128,7 @@ int main(int argc, char** argv) {
     }
     vjoy::Controller controller;
     if (command == "plug") {
-        if (!readLayout(argc, argv, 2, controller)) return usage();
+        if (!readOptions(argc, argv, 2, controller)) return usage();
         int before = listedJoysticks();
         int id = bus.plug(controller);
         if (id < 0) {
@@ -131,8 +144,16 @@ int main(int argc, char** argv) {
         printf("%d\n", id);
         return 0;
     }
+    if (command == "set" && argc >= 3) {
+        if (!readOptions(argc, argv, 3, controller)) return usage();
+        if (!bus.setInput(atoi(argv[2]), controller.layout, controller.initial)) {
+            fprintf(stderr, "virtual-joystick: no device %s with that layout\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (command == "pattern" && argc >= 4) {
-        if (!readLayout(argc, argv, 4, controller)) return usage();
+        if (!readOptions(argc, argv, 4, controller)) return usage();
         int id = atoi(argv[2]);
         double seconds = atof(argv[3]);
         for (DWORD start = GetTickCount();; Sleep(15)) {

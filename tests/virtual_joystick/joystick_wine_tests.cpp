@@ -367,18 +367,15 @@ TEST_F(VirtualJoystickTest, TwoOpenJoysticksEachReadTheirOwn) {
     b.buttons = 2;
     ASSERT_TRUE(bus.setInput(first, {}, a));
     ASSERT_TRUE(bus.setInput(second, {}, b));
-    auto shows = [](int index, const vjoy::JoystickInput& in) {
-        return [=](const JoystickRead& r) {
-            (void)index;
-            return r.axes.data[0] == in.axes[0] && r.buttons.data[0] == (in.buttons & 1) &&
-                   r.buttons.data[1] == ((in.buttons >> 1) & 1);
-        };
+    auto shows = [](const JoystickRead& r, const vjoy::JoystickInput& in) {
+        return r.status == 0 && r.axes.data[0] == in.axes[0] && r.buttons.data[0] == (in.buttons & 1) &&
+               r.buttons.data[1] == ((in.buttons >> 1) & 1);
     };
     JoystickRead r0, r1;
     EXPECT_TRUE(eventually([&] {
         r0 = read(indexOfFirst);
         r1 = read(1 - indexOfFirst);
-        return r0.status == 0 && r1.status == 0 && shows(0, a)(r0) && shows(1, b)(r1);
+        return shows(r0, a) && shows(r1, b);
     })) << r0.axes.data[0] << " " << r1.axes.data[0];
 }
 
