@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "support/host_stand_in.h"
-#include "support/library_fixture.h"
-#include "support/voveved_library.h"
+#include "support/guarded.h"
+#include "support/wine_library_fixture.h"
 #include "virtual_joystick/virtual_joystick.h"
 
 namespace {
@@ -98,22 +97,20 @@ struct JoystickRead {
     }
 };
 
-class VirtualJoystickTest : public testing::Test {
+class VirtualJoystickTest : public WineLibraryTest {
 protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(bus.open(&error)) << error;
         ASSERT_TRUE(bus.unplugAll());
         ASSERT_TRUE(eventually([] { return attachedJoysticks() == 0; })) << "devices of an earlier test stayed";
-        ASSERT_TRUE(host.loaded());
-        ASSERT_TRUE(lib.load());
-        lib.SetRIZOModule(reinterpret_cast<VovevedModule>(host.module()));
+        WineLibraryTest::SetUp();
     }
+    // Leaves no joystick for the next test on Wine's devices.
     void TearDown() override {
-        lib.closeAllDevice();
-        lib.closeObject(5, 0);
-        EXPECT_TRUE(lib.unload());
+        WineLibraryTest::TearDown();
         EXPECT_TRUE(bus.unplugAll());
+        EXPECT_TRUE(eventually([] { return attachedJoysticks() == 0; }));
     }
 
     // Plugs a joystick and waits until DirectInput lists it.
@@ -158,8 +155,6 @@ protected:
     }
 
     vjoy::Bus bus;
-    HostStandIn host{"host_a.dll"};
-    VovevedLibrary lib;
 };
 
 TEST_F(VirtualJoystickTest, NothingPluggedListsNoJoystick) {
