@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs voveved-bench twice: against Wine's own DirectInput (its keyboard and
-# mouse, and the cursor), then against the simulated one (a joystick); then
-# voveved-thunk-bench, the host thunk's own cost.
+# mouse, the cursor, and a virtual HID joystick it plugs, installing the
+# tests' bus driver into the prefix when needed), then against the simulated
+# one (a joystick); then voveved-thunk-bench, the host thunk's own cost.
 # Usage: bench/run.sh [build-dir]   (default: build, as scripts/test.sh makes it)
 set -eu
 build=$(cd "${1:-build}" && pwd)

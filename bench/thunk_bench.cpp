@@ -12,6 +12,7 @@
 
 #define VOVEVED_API
 #include "host/host_services.h"
+#include "bench_timing.h"
 #include "voveved.h"
 
 extern "C" int32_t __cdecl RTSetCleanupProcByJump(HostCleanupProc, void*, int32_t);
@@ -23,16 +24,6 @@ typedef int32_t(__cdecl* CleanupServiceFn)(HostCleanupProc, void*, int32_t);
 constexpr int kCallsPerBlock = 20000;
 constexpr int kRounds = 300;
 
-double now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(frequency.QuadPart);
-}
 
 double nsPerCall(CleanupServiceFn call) {
     double start = now();
@@ -42,15 +33,7 @@ double nsPerCall(CleanupServiceFn call) {
     return (now() - start) * 1e9 / kCallsPerBlock;
 }
 
-struct Spread {
-    double median, p10, p90;
-};
 
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[size_t(q * double(v.size() - 1))]; };
-    return {at(0.5), at(0.1), at(0.9)};
-}
 
 }  // namespace
 

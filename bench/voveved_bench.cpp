@@ -4,9 +4,10 @@
 // are medians and the 10th and 90th percentiles of the per-round figures.
 //
 // dinput.dll is loaded at run time, so Wine's override decides what this
-// measures: Wine's own DirectInput (dinput=b: its keyboard, mouse and the
-// cursor) or the simulation (dinput=n: a simulated joystick). The program
-// is its own host: it exports RTSetCleanupProc and hands itself over.
+// measures: Wine's own DirectInput (dinput=b: its keyboard, mouse, the
+// cursor and a virtual HID joystick this program plugs) or the simulation
+// (dinput=n: a simulated joystick). The program is its own host: it exports
+// RTSetCleanupProc and hands itself over.
 #define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
 #include <dinput.h>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "sim/sim_control.h"
+#include "virtual_joystick/virtual_joystick.h"
+#include "bench_timing.h"
 #include "voveved.h"
 
 extern "C" __declspec(dllexport) int32_t __cdecl RTSetCleanupProc(void*, void*, int32_t) {
@@ -43,26 +46,8 @@ constexpr double kBlockSeconds = 0.001;
 constexpr double kBudgetSeconds = 3;
 constexpr double kHeapSeconds = 0.3;
 
-double now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(frequency.QuadPart);
-}
 
-struct Spread {
-    double median, p10, p90;
-};
 
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[size_t(q * double(v.size() - 1) + 0.5)]; };
-    return {at(0.5), at(0.1), at(0.9)};
-}
 
 // Busy blocks and bytes on every heap of the process.
 struct HeapUse {
@@ -341,13 +326,79 @@ IDirectInputDevice2A* openJoystick(IDirectInputA* input, REFGUID guid) {
     return device;
 }
 
+BOOL CALLBACK firstInstance(LPCDIDEVICEINSTANCEA instance, LPVOID context) {
+    *static_cast<GUID*>(context) = instance->guidInstance;
+    return DIENUM_STOP;
+}
+
+// Plugs a virtual HID joystick (installing the bus driver when it is not
+// running) and waits until DirectInput lists it; its instance in guid.
+bool plugJoystick(vjoy::Bus& bus, IDirectInputA* input, int* id, GUID* guid) {
+    std::string error;
+    if (!vjoy::installBus(vjoy::besideProgram(L"vovejoy.inf"), &error) || !bus.open(&error)) {
+        printf("no virtual joystick: %s\n", error.c_str());
+        return false;
+    }
+    vjoy::Controller controller;
+    controller.product = L"Bench Stick";
+    controller.initial.hats[0] = 2;
+    controller.initial.buttons = 0x49249249u;
+    if ((*id = bus.plug(controller)) < 0) return false;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(10)) {
+        *guid = GUID_NULL;
+        input->EnumDevices(DIDEVTYPE_JOYSTICK, firstInstance, guid, DIEDFL_ATTACHEDONLY);
+        if (!IsEqualGUID(*guid, GUID_NULL)) return true;
+    }
+    printf("the virtual joystick did not appear\n");
+    return false;
+}
+
+// The joystick read and open/close, with joystick 0 as the library's first
+// joystick; another device kept open spares open/close the teardown.
+bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
+    IDirectInputDevice2A* joystick = openJoystick(input, guid);
+    if (joystick == nullptr || lib.open(kDeviceJoystick, 0) != 0) {
+        printf("the joystick did not open\n");
+        if (joystick != nullptr) joystick->Release();
+        return false;
+    }
+    int32_t axes[8], povs[4], extended[24];
+    uint8_t buttons[32];
+    DIJOYSTATE2 raw;
+    measure(
+        "getJoystickState", [&] { lib.joystick(0, axes, buttons, povs, extended); },
+        [&] {
+            joystick->Poll();
+            joystick->GetDeviceState(sizeof raw, &raw);
+        });
+    measure(
+        "open+close joystick",
+        [&] {
+            lib.open(kDeviceJoystick, 0);
+            lib.close(kDeviceJoystick, 0);
+        },
+        [&] {
+            IDirectInputDevice2A* d = openJoystick(input, guid);
+            d->Unacquire();
+            d->Release();
+        });
+    joystick->Unacquire();
+    joystick->Release();
+    return true;
+}
+
 int wineMode(Library& lib, DirectInputCreateAFn create) {
-    printf("voveved-bench: Wine's DirectInput (its keyboard and mouse, and the cursor)\n\n");
+    printf("voveved-bench: Wine's DirectInput (its keyboard and mouse, the cursor, a virtual HID joystick)\n\n");
     IDirectInputA* input = nullptr;
     if (FAILED(create(GetModuleHandleA(nullptr), 0x0700, &input, nullptr))) {
         printf("DirectInputCreateA failed\n");
         return 1;
     }
+    // Plugged before the library's setup, so that it lists the joystick.
+    vjoy::Bus bus;
+    int stickId = -1;
+    GUID stickGuid;
+    bool stick = plugJoystick(bus, input, &stickId, &stickGuid);
     IDirectInputDeviceA* keyboard = openPlain(input, GUID_SysKeyboard, c_dfDIKeyboard);
     IDirectInputDeviceA* mouse = openPlain(input, GUID_SysMouse, c_dfDIMouse);
     if (keyboard == nullptr || mouse == nullptr || lib.open(kDeviceKeyboard, 0) != 0 ||
@@ -388,7 +439,18 @@ int wineMode(Library& lib, DirectInputCreateAFn create) {
             d->Unacquire();
             d->Release();
         });
+    // The mouse stays open.
+    stick = stick && measureJoystick(lib, input, stickGuid);
     lib.close(kDeviceMouse, 0);
+    // Setup is measured on the keyboard and mouse alone, as before.
+    if (stick) {
+        bus.unplug(stickId);
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(10)) {
+            GUID listed = GUID_NULL;
+            input->EnumDevices(DIDEVTYPE_JOYSTICK, firstInstance, &listed, DIEDFL_ATTACHEDONLY);
+            if (IsEqualGUID(listed, GUID_NULL)) break;
+        }
+    }
     keyboard->Unacquire();
     keyboard->Release();
     mouse->Unacquire();
@@ -405,7 +467,11 @@ int wineMode(Library& lib, DirectInputCreateAFn create) {
     printResults();
     printf("\n");
     target("every read on Wine's devices", "get", 1.05);
-    return 0;
+    if (stick) {
+        target("the HID joystick read", "getJoystickState", 1.02);
+        target("the HID joystick open+close", "open+close joystick", 1.02);
+    }
+    return stick ? 0 : 1;
 }
 
 int simMode(Library& lib, HMODULE dinput, DirectInputCreateAFn create) {
@@ -437,35 +503,12 @@ int simMode(Library& lib, HMODULE dinput, DirectInputCreateAFn create) {
         printf("DirectInputCreateA failed\n");
         return 1;
     }
-    IDirectInputDevice2A* joystick = openJoystick(input, stickGuid);
-    if (joystick == nullptr || lib.open(kDeviceJoystick, 0) != 0 || lib.open(kDeviceKeyboard, 0) != 0) {
-        printf("the simulated joystick did not open\n");
+    // The keyboard stays open.
+    if (lib.open(kDeviceKeyboard, 0) != 0 || !measureJoystick(lib, input, stickGuid)) {
+        printf("the simulated devices did not open\n");
         return 1;
     }
-    int32_t axes[8], povs[4], extended[24];
-    uint8_t buttons[32];
-    DIJOYSTATE2 raw;
-    measure(
-        "getJoystickState", [&] { lib.joystick(0, axes, buttons, povs, extended); },
-        [&] {
-            joystick->Poll();
-            joystick->GetDeviceState(sizeof raw, &raw);
-        });
-    // The keyboard stays open, so closing the joystick does not tear down.
-    measure(
-        "open+close joystick",
-        [&] {
-            lib.open(kDeviceJoystick, 0);
-            lib.close(kDeviceJoystick, 0);
-        },
-        [&] {
-            IDirectInputDevice2A* d = openJoystick(input, stickGuid);
-            d->Unacquire();
-            d->Release();
-        });
     lib.close(kDeviceKeyboard, 0);
-    joystick->Unacquire();
-    joystick->Release();
     measure(
         "setup+teardown",
         [&] {

@@ -132,16 +132,24 @@ TEST_F(KeyboardTest, NormalReadIsOneDirectInputCall) {
     EXPECT_EQ(simCallCount(SIM_GETDEVICESTATE, keyboard), 1);
 }
 
+// A key held through the loss is not seen by the re-acquired device: it
+// shows again once pressed anew.
 TEST_F(KeyboardTest, LostInputIsReacquiredOnceAndReadAgain) {
-    press({DIK_Q});
+    press({DIK_Q, DIK_W});
     simLoseInput(keyboard);
+    press({DIK_Q});
     Keys keys;
     ASSERT_EQ(lib.getKeyboardState(0, keys.data), 0);
-    EXPECT_EQ(keys.data[kKeyQ], 1);
+    EXPECT_TRUE(Keys().sameAs(keys)) << "a key held at the re-acquire was reported";
     EXPECT_EQ(simLogLength(), 3);
     EXPECT_EQ(simCallCount(SIM_GETDEVICESTATE, keyboard), 2);
     EXPECT_EQ(simCallCount(SIM_ACQUIRE, keyboard), 1);
     EXPECT_TRUE(simIsAcquired(keyboard));
+
+    press({});
+    press({DIK_Q});
+    ASSERT_EQ(lib.getKeyboardState(0, keys.data), 0);
+    EXPECT_EQ(keys.data[kKeyQ], 1);
 }
 
 struct ReadFailure {

@@ -110,13 +110,17 @@ TEST_F(MouseTest, NoCursorPositionLeavesEveryOutputUntouched) {
     EXPECT_EQ(y, 6);
 }
 
+// Motion from before the re-acquire is dropped; held buttons still show.
 TEST_F(MouseTest, LostInputIsReacquiredOnceAndReadAgain) {
-    move(11, 12, 13);
+    move(11, 12, 13, {0x80, 0, 0, 0});
     simLoseInput(mouse);
-    Position position;
+    Position position(0x5A);
     Buttons buttons;
     ASSERT_EQ(read(0, 0, position.data, buttons.data), 0);
-    EXPECT_EQ(position.data[0], 11);
+    EXPECT_EQ(position.data[0], 0);
+    EXPECT_EQ(position.data[1], 0);
+    EXPECT_EQ(position.data[2], 0);
+    EXPECT_EQ(buttons.data[0], 1);
     EXPECT_EQ(simCallCount(SIM_GETDEVICESTATE, mouse), 2);
     EXPECT_EQ(simCallCount(SIM_ACQUIRE, mouse), 1);
     EXPECT_EQ(simLogLength(), 3);

@@ -141,15 +141,28 @@ TEST_F(OpenTest, EveryJoystickAxisGetsTheFullRangeAndNoDeviceACooperativeLevel) 
     EXPECT_EQ(secondFace, SIM_FACE_DEVICE2);
 }
 
+// The callback hands the failure back; whether the open fails depends only on
+// what EnumObjects makes of it: DI_OK (Wine's keyboard and mouse) or the
+// failure itself (Wine's HID joysticks).
 TEST_F(OpenTest, FailedAxisRangeEndsTheOpenOnlyThroughEnumObjectsResult) {
     int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 3, 8, 0);
     ASSERT_EQ(lib.inputSystemSetup(), 0);
-    simFailCall(SIM_SETPROPERTY, stick, 2, DIERR_INVALIDPARAM);
-
-    // The simulated platform stops enumerating at the callback's failure code
-    // and still answers DI_OK, so the open goes on.
-    EXPECT_EQ(lib.openDevice(0, 0), 0);
-    EXPECT_EQ(simDeviceRefs(stick), 1);
+    struct Case {
+        bool passes;
+        InputStatus open;
+        int refs;
+    };
+    for (const Case& c : {Case{false, 0, 1}, Case{true, kInputInvalidParam, 0}}) {
+        SCOPED_TRACE(c.passes);
+        simEnumObjectsPassesFailure(c.passes);
+        simClearLog();
+        simFailCall(SIM_SETPROPERTY, stick, 2, DIERR_INVALIDPARAM);
+        EXPECT_EQ(lib.openDevice(0, 0), c.open);
+        EXPECT_EQ(simDeviceRefs(stick), c.refs);
+        EXPECT_EQ(simCallCount(SIM_SETPROPERTY, stick), 2) << "the third axis was ranged";
+        EXPECT_EQ(simCallCount(SIM_ACQUIRE, stick), c.open == 0 ? 1 : 0);
+        EXPECT_EQ(lib.closeObject(0, 0), 0);
+    }
 }
 
 using CloseTest = LibraryTest;

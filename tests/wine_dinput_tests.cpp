@@ -7,24 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "support/host_stand_in.h"
-#include "support/voveved_library.h"
+#include "support/wine_library_fixture.h"
 
 namespace {
 
-class WineDirectInputTest : public testing::Test {
+class WineDirectInputTest : public WineLibraryTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(host.loaded());
-        ASSERT_TRUE(lib.load());
-        lib.SetRIZOModule(reinterpret_cast<VovevedModule>(host.module()));
-    }
-    void TearDown() override {
-        lib.closeAllDevice();
-        lib.closeObject(5, 0);
-        EXPECT_TRUE(lib.unload());
-    }
-
     // Input reaches the devices asynchronously: pump messages and retry for a
     // bounded time.
     static bool eventually(const std::function<bool()>& condition) {
@@ -36,9 +24,6 @@ protected:
         }
         return false;
     }
-
-    HostStandIn host{"host_a.dll"};
-    VovevedLibrary lib;
 };
 
 std::string nameOf(const char* name) {

@@ -52,6 +52,13 @@ int SimModel::addDevice(int kind, const std::string& name, DWORD axes, DWORD but
 void SimModel::setState(int id, const uint8_t* state) {
     Device& d = devices[size_t(id)];
     memcpy(d.state, state, size_t(kStateSize[d.kind]));
+    if (d.kind != SIM_KEYBOARD) return;
+    for (Object& o : objects) {
+        if (o.device != id || !o.live()) continue;
+        for (int k = 0; k < 256; ++k) {
+            if (!(d.state[k] & 0x80)) o.heldAtAcquire[k] = 0;
+        }
+    }
 }
 
 void SimModel::loseInput(int id) {
@@ -195,8 +202,7 @@ HRESULT SimModel::setRange(int object, int face, DWORD type) {
     bool faulted;
     HRESULT fault;
     size_t call = begin(SIM_SETPROPERTY, o.device, face, type, SIM_DIRECTINPUT, &faulted, &fault);
-    if (faulted) return finish(call, fault);
-    return finish(call, o.acquired ? DIERR_ACQUIRED : DI_OK);
+    return finish(call, faulted ? fault : DI_OK);
 }
 
 HRESULT SimModel::acquire(int object, int face) {
@@ -209,6 +215,12 @@ HRESULT SimModel::acquire(int object, int face) {
     if (o.acquired) return finish(call, S_FALSE);
     o.acquired = true;
     o.lost = false;
+    // Acquire drops unread motion and starts the key state from nothing.
+    Device& d = devices[size_t(o.device)];
+    if (d.kind == SIM_MOUSE) memset(d.state, 0, offsetof(DIMOUSESTATE, rgbButtons));
+    if (d.kind == SIM_KEYBOARD) {
+        for (int k = 0; k < 256; ++k) o.heldAtAcquire[k] = d.state[k] & 0x80;
+    }
     return finish(call, DI_OK);
 }
 
@@ -234,6 +246,11 @@ HRESULT SimModel::getDeviceState(int object, int face, void* state) {
     if (o.lost) return finish(call, DIERR_INPUTLOST);
     if (!o.acquired) return finish(call, DIERR_NOTACQUIRED);
     memcpy(state, d.state, size_t(kStateSize[d.kind]));
+    if (d.kind == SIM_KEYBOARD) {
+        for (int k = 0; k < 256; ++k) {
+            if (o.heldAtAcquire[k]) static_cast<uint8_t*>(state)[k] = 0;
+        }
+    }
     // Relative motion is consumed by reading it.
     if (d.kind == SIM_MOUSE) memset(d.state, 0, offsetof(DIMOUSESTATE, rgbButtons));
     return finish(call, DI_OK);

@@ -43,6 +43,7 @@ public:
         int device;
         ULONG refs[3];  // by SimFace
         bool formatSet, acquired, lost;
+        uint8_t heldAtAcquire[256];  // keyboard keys down at Acquire, read as up until released
         bool live() const { return refs[SIM_FACE_DEVICE] + refs[SIM_FACE_DEVICE2] > 0; }
     };
 

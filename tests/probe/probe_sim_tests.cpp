@@ -93,11 +93,11 @@ protected:
         int keyboard = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
         BYTE keys[256] = {};
         keys[DIK_ESCAPE] = keys[DIK_LSHIFT] = 0x80;
-        simSetState(keyboard, keys, sizeof keys);
+        simSetStateAfterAcquire(keyboard, keys, sizeof keys);
 
         int mouse = simAddDevice(SIM_MOUSE, "Rodent", nullptr, 3, 5, 0);
         DIMOUSESTATE m = {5, -3, 120, {0x80, 0, 0, 0}};
-        simSetState(mouse, &m, sizeof m);
+        simSetStateAfterAcquire(mouse, &m, sizeof m);
     }
 
     bool everythingReleased = true;

@@ -195,6 +195,19 @@ void simSetState(int id, const void* state, int size) {
     Device* d = findDevice(id);
     if (!d || size <= 0) return;
     memcpy(d->state, state, size_t(size) < stateSize(d->kind) ? size_t(size) : stateSize(d->kind));
+    for (DeviceObject* o : world.deviceObjects) {
+        if (o->device != id || !o->live()) continue;
+        for (size_t k = 0; k < o->heldAtAcquire.size(); ++k) {
+            if (!(d->state[k] & 0x80)) o->heldAtAcquire[k] = 0;
+        }
+    }
+}
+
+void simSetStateAfterAcquire(int id, const void* state, int size) {
+    Device* d = findDevice(id);
+    if (!d || size <= 0) return;
+    const BYTE* bytes = static_cast<const BYTE*>(state);
+    d->afterAcquire.assign(bytes, bytes + (size_t(size) < stateSize(d->kind) ? size_t(size) : stateSize(d->kind)));
 }
 
 void simGetState(int id, void* state, int size) {
@@ -227,6 +240,10 @@ void simClearFaults(void) {
 
 void simIgnoreEnumStop(int on) {
     world.ignoreEnumStop = on != 0;
+}
+
+void simEnumObjectsPassesFailure(int on) {
+    world.enumObjectsPassesFailure = on != 0;
 }
 
 void simSetLogging(int on) {

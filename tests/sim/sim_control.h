@@ -102,9 +102,14 @@ SIM_API int simAxisRange(int id, DWORD type, LONG* min, LONG* max);
 
 // The device's current state record (272, 256 or 16 bytes by kind).
 // GetDeviceState copies it; for a mouse a successful read then zeroes lX, lY
-// and lZ, as relative motion is consumed by reading.
+// and lZ, as relative motion is consumed by reading, and so does Acquire,
+// which drops motion nobody read. A keyboard object reports a key only if it
+// was pressed after the object was acquired (Unacquire forgets the keys).
 SIM_API void simSetState(int id, const void* state, int size);
 SIM_API void simGetState(int id, void* state, int size);
+// Input that arrives just after the device's next Acquire: the state becomes
+// current then, keys in it count as pressed while acquired.
+SIM_API void simSetStateAfterAcquire(int id, const void* state, int size);
 
 // Every acquired object of the device loses input: it becomes unacquired and
 // GetDeviceState answers DIERR_INPUTLOST until it is acquired again.
@@ -121,6 +126,11 @@ SIM_API void simClearFaults(void);
 // With on, EnumDevices goes on calling the callback after it answered
 // DIENUM_STOP, as a misbehaving platform might.
 SIM_API void simIgnoreEnumStop(int on);
+// With on, a negative answer of an EnumObjects callback ends the enumeration
+// and becomes EnumObjects' result, as Wine's HID joysticks do; off (the
+// default), it ends the enumeration and EnumObjects answers DI_OK, as Wine's
+// keyboard and mouse do.
+SIM_API void simEnumObjectsPassesFailure(int on);
 // With off, calls are not logged (counts included); on by default.
 SIM_API void simSetLogging(int on);
 

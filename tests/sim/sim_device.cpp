@@ -169,10 +169,11 @@ HRESULT DeviceFace::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID 
         snprintf(instance.tszName, sizeof instance.tszName, "Axis %u", unsigned(i));
         BOOL answer = callback(&instance, ref);
         if (answer == DIENUM_CONTINUE) continue;
-        // Any other answer ends the enumeration, as DIENUM_STOP does, and the
-        // enumeration itself still succeeds: the platform leaves such answers
-        // (a failure code handed back by the callback, say) undefined, and
-        // stopping is the reading that cannot run away.
+        // Any other answer ends the enumeration, as DIENUM_STOP does. Wine's
+        // HID joysticks hand a negative answer back as the result; its
+        // keyboard and mouse, and this simulation unless told otherwise,
+        // still succeed.
+        if (answer < 0 && world.enumObjectsPassesFailure) return call.finish(HRESULT(answer));
         break;
     }
     return call.finish(DI_OK);
@@ -212,7 +213,7 @@ HRESULT DeviceFace::SetProperty(REFGUID prop, LPCDIPROPHEADER header) {
         violation("SetProperty(DIPROP_RANGE): lMin %ld above lMax %ld", range->lMin, range->lMax);
         return call.finish(DIERR_INVALIDPARAM);
     }
-    if (object->acquired) return call.finish(DIERR_ACQUIRED);
+    // No DIERR_ACQUIRED: Wine takes a range while the device is acquired.
     auto stored = std::find_if(d.ranges.begin(), d.ranges.end(),
                                [&](const AxisRange& r) { return r.type == header->dwObj; });
     if (stored == d.ranges.end()) {
@@ -232,6 +233,19 @@ HRESULT DeviceFace::Acquire() {
     if (object->acquired) return call.finish(S_FALSE);
     object->acquired = true;
     object->lost = false;
+    Device& d = world.devices[size_t(object->device)];
+    if (d.kind == SIM_MOUSE) memset(d.state, 0, FIELD_OFFSET(DIMOUSESTATE, rgbButtons));
+    if (d.kind == SIM_KEYBOARD) {
+        object->heldAtAcquire.assign(d.state, d.state + 256);
+        for (BYTE& key : object->heldAtAcquire) key &= 0x80;
+    }
+    if (!d.afterAcquire.empty()) {
+        simSetState(object->device, d.afterAcquire.data(), int(d.afterAcquire.size()));
+        d.afterAcquire.clear();
+        for (size_t k = 0; k < object->heldAtAcquire.size(); ++k) {
+            if (d.state[k] & 0x80) object->heldAtAcquire[k] = 0;
+        }
+    }
     return call.finish(DI_OK);
 }
 
@@ -260,6 +274,9 @@ HRESULT DeviceFace::GetDeviceState(DWORD size, LPVOID data) {
         return call.finish(DIERR_INVALIDPARAM);
     }
     memcpy(data, d.state, size);
+    for (size_t k = 0; k < object->heldAtAcquire.size(); ++k) {
+        if (object->heldAtAcquire[k]) static_cast<BYTE*>(data)[k] = 0;
+    }
     if (d.kind == SIM_MOUSE) memset(d.state, 0, FIELD_OFFSET(DIMOUSESTATE, rgbButtons));
     return call.finish(DI_OK);
 }

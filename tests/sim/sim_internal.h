@@ -28,6 +28,7 @@ struct Device {
     std::vector<DWORD> axisTypes;
     std::vector<AxisRange> ranges;
     BYTE state[sizeof(DIJOYSTATE2)];
+    std::vector<BYTE> afterAcquire;  // simSetStateAfterAcquire's state, until then
     HRESULT pollResult;
 };
 
@@ -58,6 +59,7 @@ struct World {
     int violationCount = 0;
     bool logging = true;
     bool ignoreEnumStop = false;
+    bool enumObjectsPassesFailure = false;
 };
 
 extern World world;

@@ -74,6 +74,10 @@ public:
 
     DeviceObject* const object;
     const int face;
+    // Counted per interface, so that a Release through the wrong one shows.
+    // Wine keeps one count for a device's IDirectInputDeviceA and the
+    // IDirectInputDevice2A QueryInterface gives; the simulation is stricter
+    // on purpose.
     ULONG refs = 0;
 
 private:
@@ -99,6 +103,10 @@ public:
     bool formatSet = false;
     bool acquired = false;
     bool lost = false;
+    // A keyboard's state is built from the presses seen while acquired: keys
+    // already down at Acquire read as up until they are released. Keyboards
+    // only: every object is kept for good, and benchmarks make millions.
+    std::vector<BYTE> heldAtAcquire;
 };
 
 }  // namespace sim

@@ -208,11 +208,11 @@ TEST_F(Sim, AcquisitionLostInputAndPoll) {
 TEST_F(Sim, MouseReadConsumesMotionButKeepsButtons) {
     int id = simAddDevice(SIM_MOUSE, "Mouse", nullptr, 3, 3, 0);
     DIMOUSESTATE moved{5, -7, 120, {0x80, 0, 0x80, 0}};
-    simSetState(id, &moved, sizeof moved);
     IDirectInputA* di = input();
     IDirectInputDeviceA* mouse = open(di, id);
     EXPECT_EQ(DI_OK, mouse->SetDataFormat(&c_dfDIMouse));
     EXPECT_EQ(DI_OK, mouse->Acquire());
+    simSetState(id, &moved, sizeof moved);
 
     DIMOUSESTATE read{};
     EXPECT_EQ(DI_OK, mouse->GetDeviceState(sizeof read, &read));
@@ -288,6 +288,97 @@ BOOL CALLBACK answerTwo(LPCDIDEVICEOBJECTINSTANCEA, LPVOID ref) {
     return 2;
 }
 
+BOOL CALLBACK answerFailure(LPCDIDEVICEOBJECTINSTANCEA, LPVOID ref) {
+    ++*static_cast<int*>(ref);
+    return BOOL(DIERR_INVALIDPARAM);
+}
+
+// Only a negative answer can become EnumObjects' result, and only when asked.
+TEST_F(Sim, EnumObjectsAnswersACallbackFailureWhenSwitchedTo) {
+    int id = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 3, 4, 0);
+    IDirectInputA* di = input();
+    IDirectInputDeviceA* device = open(di, id);
+    struct Case {
+        bool passes;
+        LPDIENUMDEVICEOBJECTSCALLBACKA callback;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {false, answerFailure, DI_OK},
+        {true, answerFailure, DIERR_INVALIDPARAM},
+        {true, answerTwo, DI_OK},
+    };
+    for (const Case& c : cases) {
+        simEnumObjectsPassesFailure(c.passes);
+        int calls = 0;
+        EXPECT_EQ(c.result, device->EnumObjects(c.callback, &calls, DIDFT_AXIS)) << c.passes;
+        EXPECT_EQ(1, calls);
+    }
+    EXPECT_EQ(0, simViolationCount());
+    device->Release();
+    di->Release();
+}
+
+// What a real DirectInput gives after Acquire: no motion that was not read,
+// no key that was already down; Unacquire forgets the keys.
+TEST_F(Sim, AcquireStartsFromNoMotionAndNoHeldKeys) {
+    int mouseId = simAddDevice(SIM_MOUSE, "Mouse", nullptr, 3, 3, 0);
+    int keysId = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+    IDirectInputA* di = input();
+    IDirectInputDeviceA* mouse = open(di, mouseId);
+    IDirectInputDeviceA* keys = open(di, keysId);
+    EXPECT_EQ(DI_OK, mouse->SetDataFormat(&c_dfDIMouse));
+    EXPECT_EQ(DI_OK, keys->SetDataFormat(&c_dfDIKeyboard));
+
+    DIMOUSESTATE moved{5, -7, 120, {0x80, 0, 0, 0}};
+    simSetState(mouseId, &moved, sizeof moved);
+    EXPECT_EQ(DI_OK, mouse->Acquire());
+    DIMOUSESTATE m{};
+    EXPECT_EQ(DI_OK, mouse->GetDeviceState(sizeof m, &m));
+    EXPECT_EQ(0, m.lX);
+    EXPECT_EQ(0, m.lZ);
+    EXPECT_EQ(0x80, m.rgbButtons[0]);
+
+    BYTE state[256] = {};
+    state[DIK_A] = 0x80;
+    simSetState(keysId, state, sizeof state);
+    EXPECT_EQ(DI_OK, keys->Acquire());
+    BYTE k[256];
+    EXPECT_EQ(DI_OK, keys->GetDeviceState(sizeof k, k));
+    EXPECT_EQ(0, k[DIK_A]) << "held at Acquire";
+    state[DIK_B] = 0x80;
+    simSetState(keysId, state, sizeof state);
+    EXPECT_EQ(DI_OK, keys->GetDeviceState(sizeof k, k));
+    EXPECT_EQ(0, k[DIK_A]);
+    EXPECT_EQ(0x80, k[DIK_B]) << "pressed while acquired";
+    state[DIK_A] = 0;
+    simSetState(keysId, state, sizeof state);
+    state[DIK_A] = 0x80;
+    simSetState(keysId, state, sizeof state);
+    EXPECT_EQ(DI_OK, keys->GetDeviceState(sizeof k, k));
+    EXPECT_EQ(0x80, k[DIK_A]) << "released and pressed again";
+
+    EXPECT_EQ(DI_OK, keys->Unacquire());
+    EXPECT_EQ(DI_OK, keys->Acquire());
+    EXPECT_EQ(DI_OK, keys->GetDeviceState(sizeof k, k));
+    EXPECT_EQ(0, k[DIK_A]);
+    EXPECT_EQ(0, k[DIK_B]);
+
+    // Input that arrives right after the Acquire shows.
+    EXPECT_EQ(DI_OK, keys->Unacquire());
+    BYTE after[256] = {};
+    after[DIK_C] = 0x80;
+    simSetStateAfterAcquire(keysId, after, sizeof after);
+    EXPECT_EQ(DI_OK, keys->Acquire());
+    EXPECT_EQ(DI_OK, keys->GetDeviceState(sizeof k, k));
+    EXPECT_EQ(0x80, k[DIK_C]);
+    EXPECT_EQ(0, k[DIK_A]);
+    EXPECT_EQ(0, simViolationCount());
+    keys->Release();
+    mouse->Release();
+    di->Release();
+}
+
 TEST_F(Sim, AxisObjectsAndRangeRecords) {
     int id = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 3, 4, 0);
     IDirectInputA* di = input();
@@ -352,7 +443,11 @@ TEST_F(Sim, AxisObjectsAndRangeRecords) {
 
     EXPECT_EQ(DI_OK, device->SetDataFormat(&c_dfDIJoystick2));
     EXPECT_EQ(DI_OK, device->Acquire());
-    EXPECT_EQ(DIERR_ACQUIRED, device->SetProperty(DIPROP_RANGE, &good.diph));
+    // Wine takes a range while acquired.
+    good.lMin = -5;
+    EXPECT_EQ(DI_OK, device->SetProperty(DIPROP_RANGE, &good.diph));
+    EXPECT_EQ(1, simAxisRange(id, custom[1], &min, &max));
+    EXPECT_EQ(-5, min);
     device->Release();
     di->Release();
 }

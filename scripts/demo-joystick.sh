@@ -1,0 +1,43 @@
+#!/bin/sh
+# A joystick for a machine without one: builds, plugs a virtual HID joystick
+# into the build's Wine prefix, drives it through a pattern (the axes sweep,
+# the hat turns, one button after another is pressed) and runs the probe's
+# live view on it. Ctrl+C ends the view; the joystick is unplugged and the
+# processes this script started are ended.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/setup.sh >&2
+mkdir -p build
+[ -f build/CMakeCache.txt ] ||
+    cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >build/demo-build.log 2>&1 || {
+        cat build/demo-build.log >&2
+        exit 2
+    }
+echo "demo: building the probe and the virtual joystick" >&2
+cmake --build build --target voveved-probe virtual_joystick_command -j"$(nproc)" \
+    >build/demo-build.log 2>&1 || {
+    cat build/demo-build.log >&2
+    exit 2
+}
+export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEARCH=win32
+export WINEDLLOVERRIDES="dinput=b;mscoree,mshtml="
+cd build/bin
+
+holder="" pattern=""
+cleanup() {
+    trap - EXIT INT TERM
+    [ -z "$pattern" ] || kill "$pattern" 2>/dev/null || true
+    wine virtual-joystick.exe unplug all </dev/null >/dev/null 2>&1 || true
+    [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The joystick lives as long as the Wine session: a holder keeps it up.
+wine virtual-joystick.exe hold </dev/null >/dev/null 2>&1 &
+holder=$!
+wine virtual-joystick.exe install
+id=$(wine virtual-joystick.exe plug --name "Voveved Demo Joystick" | tr -d '\r')
+wine virtual-joystick.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
+pattern=$!
+wine voveved-probe.exe --watch --device joystick:0

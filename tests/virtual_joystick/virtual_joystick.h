@@ -1,0 +1,70 @@
+// Drives the virtual joystick bus from a program in the same Wine session:
+// installs its driver, plugs HID game controllers, feeds them input and
+// unplugs them. A plugged controller lives as long as the Wine session does.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace vjoy {
+
+// The controller's report layout: eight 16-bit axes (X, Y, Z, Rx, Ry, Rz,
+// slider, dial) with one logical range, 0 to 4 hat switches, 32 buttons.
+struct JoystickLayout {
+    int hats = 1;
+    int32_t logicalMin = -32768;
+    int32_t logicalMax = 32767;
+};
+
+struct JoystickInput {
+    int32_t axes[8] = {};
+    int hats[4] = {-1, -1, -1, -1};  // 0..7 clockwise from north in 45 degree steps, -1 centred
+    uint32_t buttons = 0;            // bit i: button i down
+};
+
+std::vector<uint8_t> joystickDescriptor(const JoystickLayout& layout);
+std::vector<uint8_t> joystickReport(const JoystickLayout& layout, const JoystickInput& input);
+
+struct Controller {
+    std::wstring product = L"Voveved Virtual Joystick";
+    std::wstring manufacturer = L"voveved";
+    std::wstring serial = L"0001";
+    uint16_t vendorId = 0x1209;
+    uint16_t productId = 0x0001;
+    JoystickLayout layout;
+    JoystickInput initial;
+};
+
+// Installs the bus driver from the INF at infPath into the running prefix and
+// starts it, unless the bus already answers. On failure, says why in error.
+bool installBus(const std::wstring& infPath, std::string* error);
+
+// The full path of a file in the directory of the running program.
+std::wstring besideProgram(const wchar_t* name);
+
+class Bus {
+public:
+    Bus() = default;
+    ~Bus();
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+
+    // Opens the control channel; false (with error) when the bus is not running.
+    bool open(std::string* error = nullptr);
+    // The new controller's id, or -1.
+    int plug(const Controller& controller);
+    bool setInput(int id, const JoystickLayout& layout, const JoystickInput& input);
+    bool unplug(int id);
+    bool unplugAll();
+    // Controllers plugged, or -1.
+    int count();
+
+private:
+    bool control(unsigned long code, const void* in, unsigned long inSize, void* out,
+                 unsigned long outSize);
+    void* handle_ = nullptr;
+};
+
+}  // namespace vjoy
