@@ -40,4 +40,6 @@ wine virtual-joystick.exe install
 id=$(wine virtual-joystick.exe plug --name "Voveved Demo Joystick" | tr -d '\r')
 wine virtual-joystick.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
 pattern=$!
+# Wine's console assumes a blank terminal when it draws the view.
+[ -t 1 ] && printf '\033[H\033[2J'
 wine voveved-probe.exe --watch --device joystick:0

@@ -47,6 +47,13 @@ if [ -t 2 ]; then
     printf '\r\033[K' >&2
 fi
 
+# Wine's console draws the live view on the assumption that the terminal
+# starts out blank: what is already on the screen would show through rows
+# the view leaves empty, so the screen is cleared first.
+case " $* " in
+*" --watch "*) [ -t 1 ] && printf '\033[H\033[2J' ;;
+esac
+
 # Wine ends a process outright on SIGTERM, but hands SIGINT to it as Ctrl+C:
 # passing TERM (and HUP, INT) on as INT lets the probe give the terminal back
 # and close the devices. The probe runs in the background for the trap to
