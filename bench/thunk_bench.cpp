@@ -15,11 +15,11 @@
 #include "bench_timing.h"
 #include "voveved.h"
 
-extern "C" int32_t __cdecl RTSetCleanupProcByJump(HostCleanupProc, void*, int32_t);
+extern "C" int32_t __cdecl RTSetCleanupProcByJump(VovevedCleanupProc, void*, int32_t);
 
 namespace {
 
-typedef int32_t(__cdecl* CleanupServiceFn)(HostCleanupProc, void*, int32_t);
+typedef int32_t(__cdecl* CleanupServiceFn)(VovevedCleanupProc, void*, int32_t);
 
 constexpr int kCallsPerBlock = 20000;
 constexpr int kRounds = 300;

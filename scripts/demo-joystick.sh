@@ -6,7 +6,7 @@
 # processes this script started are ended.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup.sh >&2
+./scripts/setup.sh --build >&2
 mkdir -p build
 [ -f build/CMakeCache.txt ] ||
     cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >build/demo-build.log 2>&1 || {

@@ -26,7 +26,7 @@ failed() {
 
 mkdir -p "$build"
 progress "checking packages"
-"$repo/scripts/setup.sh" >"$log" 2>&1 || failed "scripts/setup.sh"
+"$repo/scripts/setup.sh" --build >"$log" 2>&1 || failed "scripts/setup.sh"
 if [ ! -f "$build/CMakeCache.txt" ]; then
     progress "configuring"
     cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-i686.cmake" \

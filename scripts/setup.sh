@@ -1,10 +1,19 @@
 #!/bin/sh
 # Installs what building and testing needs on a fresh Debian 12 machine.
 # Run as root; packages that are already there are left alone.
+# Usage: scripts/setup.sh [--build]   (--build: only what building and
+# running the probe needs, without the packages only the tests use)
 set -eu
 
+packages="g++-mingw-w64-i686 wine wine32:i386 cmake googletest"
+case "${1:-}" in
+    --build) ;;
+    "") packages="$packages pkgconf python3-jsonschema tmux" ;;
+    *) echo "usage: scripts/setup.sh [--build]" >&2; exit 2 ;;
+esac
+
 need=""
-for pkg in g++-mingw-w64-i686 wine wine32:i386 cmake googletest pkgconf python3-jsonschema tmux; do
+for pkg in $packages; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
         need="$need $pkg"
     fi

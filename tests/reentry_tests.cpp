@@ -27,7 +27,7 @@ protected:
     }
 
     // Has the host run action inside each of its calls of that mode.
-    void reenterAt(int32_t mode, std::function<void(HostCleanupProc)> action) {
+    void reenterAt(int32_t mode, std::function<void(VovevedCleanupProc)> action) {
         action_ = std::move(action);
         host.setReentry(mode, &ReentryTest::trampoline, this);
     }
@@ -37,14 +37,14 @@ protected:
     int mouse = 0;
 
 private:
-    static void __cdecl trampoline(HostCleanupProc procedure, int32_t, void* context) {
+    static void __cdecl trampoline(VovevedCleanupProc procedure, int32_t, void* context) {
         static_cast<ReentryTest*>(context)->action_(procedure);
     }
-    std::function<void(HostCleanupProc)> action_;
+    std::function<void(VovevedCleanupProc)> action_;
 };
 
 TEST_F(ReentryTest, ProcedureRunInsideTheRegistrationFailsTheSetupCleanly) {
-    reenterAt(kRegister, [](HostCleanupProc procedure) { EXPECT_EQ(procedure(nullptr), 0); });
+    reenterAt(kRegister, [](VovevedCleanupProc procedure) { EXPECT_EQ(procedure(nullptr), 0); });
 
     EXPECT_EQ(lib.inputSystemSetup(), kInputNotInitialized);
     EXPECT_EQ(simDirectInputObjects(), 0);
@@ -55,7 +55,7 @@ TEST_F(ReentryTest, ProcedureRunInsideTheRegistrationFailsTheSetupCleanly) {
 
     // The open that caused such a setup reports it and touches nothing.
     host.reset();
-    reenterAt(kRegister, [](HostCleanupProc procedure) { procedure(nullptr); });
+    reenterAt(kRegister, [](VovevedCleanupProc procedure) { procedure(nullptr); });
     EXPECT_EQ(lib.openDevice(1, 0), kInputNotInitialized);
     EXPECT_EQ(simCallCount(SIM_CREATEDEVICE, SIM_ANY), 4);  // the two enumerations'
     EXPECT_EQ(simLiveRefs(), 0);
@@ -75,7 +75,7 @@ TEST_F(ReentryTest, ProcedureRunInsideAWithdrawalReturnsAtOnce) {
     int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 4, 0);
     simAddDevice(SIM_MOUSE, "Second rodent", nullptr, 3, 4, 0);
     int32_t inner = 1;
-    reenterAt(kWithdraw, [&](HostCleanupProc procedure) { inner = procedure(nullptr); });
+    reenterAt(kWithdraw, [&](VovevedCleanupProc procedure) { inner = procedure(nullptr); });
 
     ASSERT_EQ(lib.openDevice(1, 0), 0);
     EXPECT_EQ(lib.closeObject(1, 0), 0);
@@ -86,7 +86,7 @@ TEST_F(ReentryTest, ProcedureRunInsideAWithdrawalReturnsAtOnce) {
     // One joystick, one keyboard, two mice, only the keyboard open: the pass
     // withdraws after the keyboard and after each mouse, and no more.
     host.reset();
-    reenterAt(kWithdraw, [&](HostCleanupProc procedure) { inner = procedure(nullptr); });
+    reenterAt(kWithdraw, [&](VovevedCleanupProc procedure) { inner = procedure(nullptr); });
     ASSERT_EQ(lib.openDevice(1, 0), 0);
     EXPECT_EQ(lib.closeAllDevice(), 0);
     EXPECT_EQ(hostModes(), (std::vector<int32_t>{kRegister, kWithdraw, kWithdraw, kWithdraw}));
@@ -97,9 +97,9 @@ TEST_F(ReentryTest, ProcedureRunInsideAWithdrawalReturnsAtOnce) {
 
 TEST_F(ReentryTest, HostCleanupWhoseWithdrawalRunsTheProcedureAgain) {
     ASSERT_EQ(lib.openDevice(2, 0), 0);
-    HostCleanupProc procedure = host.registered();
+    VovevedCleanupProc procedure = host.registered();
     ASSERT_NE(procedure, nullptr);
-    reenterAt(kWithdraw, [](HostCleanupProc again) { EXPECT_EQ(again(nullptr), 0); });
+    reenterAt(kWithdraw, [](VovevedCleanupProc again) { EXPECT_EQ(again(nullptr), 0); });
 
     EXPECT_EQ(procedure(nullptr), 0);
     EXPECT_EQ(simLiveRefs(), 0);
@@ -161,7 +161,7 @@ TEST_F(ReentryTest, ExportsCalledFromInsideEitherHostCall) {
         }
         int32_t inner = 1;
         int calls = 0;
-        reenterAt(c.mode, [&](HostCleanupProc) {
+        reenterAt(c.mode, [&](VovevedCleanupProc) {
             inner = c.call(lib);
             calls += 1;
         });
@@ -197,7 +197,7 @@ TEST_F(ReentryWithoutDevicesTest, ProcedureRunInsideTheRegistrationLeavesTheSetu
         int32_t result = 1;
     } seen;
     host.setReentry(
-        2, [](HostCleanupProc procedure, int32_t, void* context) {
+        2, [](VovevedCleanupProc procedure, int32_t, void* context) {
             static_cast<Seen*>(context)->result = procedure(nullptr);
         },
         &seen);

@@ -82,7 +82,7 @@ TEST_F(ThunkTest, CallsFromCodeLandInTheHostWithTheirArguments) {
     SetRIZOModule(reinterpret_cast<VovevedModule>(host.module()));
     host.setResult(-31);
 
-    auto procedure = reinterpret_cast<HostCleanupProc>(0x1234);
+    auto procedure = reinterpret_cast<VovevedCleanupProc>(0x1234);
     EXPECT_EQ(RTSetCleanupProc(procedure, reinterpret_cast<void*>(0x5678), 2), -31);
     std::vector<HostCall> calls = host.calls();
     ASSERT_EQ(calls.size(), 1u);
@@ -112,9 +112,10 @@ TEST_F(ThunkTest, OverlongEntryNameIsCutToFitTheMessage) {
 TEST_F(ThunkTest, NameThatJustFitsIsShownWhole) {
     HostStandIn host("host_a.dll");
     ASSERT_TRUE(host.loaded());
-    // 29 prefix + quote + 266 + quote + full stop = 298 characters.
+    // 29 prefix + quote + 267 + quote + full stop = 299 characters, the most
+    // the buffer holds before its terminator.
     static HostEntryStub stub = {nullptr, nullptr, {}};
-    memset(stub.name, 'y', 266);
+    memset(stub.name, 'y', 267);
     SetRIZOModule(reinterpret_cast<VovevedModule>(host.module()));
     EXPECT_EXIT(
         {
@@ -122,7 +123,7 @@ TEST_F(ThunkTest, NameThatJustFitsIsShownWhole) {
                         reinterpret_cast<void*>(&recordMessageBox));
             bindHostEntry(&stub);
         },
-        testing::ExitedWithCode(1), "length=298 text=REDAVEZ\\.OZE could not locate \"yyy*y\"\\.\\]");
+        testing::ExitedWithCode(1), "length=299 text=REDAVEZ\\.OZE could not locate \"yyy*y\"\\.\\]");
 }
 
 }  // namespace

@@ -34,11 +34,11 @@ int32_t callHost(int32_t mode, DWORD& inCall) {
 }  // namespace
 
 int32_t registerCleanup() {
-    return callHost(kCleanupRegister, gRegisteringThread);
+    return callHost(kHostCleanupRegister, gRegisteringThread);
 }
 
 int32_t withdrawCleanup() {
-    return callHost(kCleanupWithdraw, gWithdrawingThread);
+    return callHost(kHostCleanupWithdraw, gWithdrawingThread);
 }
 
 bool hostCallInProgress() {

@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 // The buffer the "could not locate" message is built in. It shows a name of
-// up to 266 characters whole and cuts a longer one.
+// up to 267 characters whole and cuts a longer one.
 constexpr int kFatalMessageSize = 300;
 
 // One record per host function the library calls. entry and module form one

@@ -6,10 +6,10 @@
 #include <windows.h>
 #include <stdint.h>
 
-typedef int32_t(__cdecl* HostCleanupProc)(void* data);
+#include "voveved.h"
 
 struct HostCall {
-    HostCleanupProc procedure;
+    VovevedCleanupProc procedure;
     void* data;
     int32_t mode;
     DWORD thread;
@@ -18,9 +18,9 @@ struct HostCall {
 // Run on the calling thread inside RTSetCleanupProc, after the call is
 // recorded, when its mode is the one asked for: a host calling back into the
 // library from inside its own service.
-typedef void(__cdecl* HostReentryFn)(HostCleanupProc procedure, int32_t mode, void* context);
+typedef void(__cdecl* HostReentryFn)(VovevedCleanupProc procedure, int32_t mode, void* context);
 
-typedef int32_t(__cdecl* RTSetCleanupProcFn)(HostCleanupProc, void*, int32_t);
+typedef int32_t(__cdecl* RTSetCleanupProcFn)(VovevedCleanupProc, void*, int32_t);
 typedef void(__cdecl* HostResetFn)(void);
 typedef void(__cdecl* HostSetResultFn)(int32_t result);
 typedef int(__cdecl* HostCallCountFn)(void);
@@ -28,4 +28,4 @@ typedef int(__cdecl* HostGetCallFn)(int i, HostCall* call);
 typedef void(__cdecl* HostSetReentryFn)(int32_t mode, HostReentryFn action, void* context);
 // The procedure registered once every call has taken effect at its return
 // (so a withdrawal made inside a registration is undone by it), or null.
-typedef HostCleanupProc(__cdecl* HostRegisteredFn)(void);
+typedef VovevedCleanupProc(__cdecl* HostRegisteredFn)(void);

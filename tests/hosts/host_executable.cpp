@@ -6,7 +6,8 @@
 #include <stdint.h>
 #include <windows.h>
 
-typedef int32_t(__cdecl* HostCleanupProc)(void*);
+#include "voveved.h"
+
 typedef int32_t(__cdecl* CloseObjectFn)(int32_t, int32_t);
 
 extern "C" {
@@ -19,7 +20,7 @@ __declspec(dllexport) void* __cdecl AZNewHandle(void) {
 }
 #endif
 
-__declspec(dllexport) int32_t __cdecl RTSetCleanupProc(HostCleanupProc, void*, int32_t mode) {
+__declspec(dllexport) int32_t __cdecl RTSetCleanupProc(VovevedCleanupProc, void*, int32_t mode) {
     printf("executable mode=%d\n", static_cast<int>(mode));
     return 0;
 }

@@ -9,7 +9,7 @@ namespace {
 CRITICAL_SECTION gLock;
 std::vector<HostCall>* gCalls;
 int32_t gResult;
-HostCleanupProc gRegistered;
+VovevedCleanupProc gRegistered;
 int32_t gReentryMode;
 HostReentryFn gReentry;
 void* gReentryContext;
@@ -29,7 +29,7 @@ struct Init {
 extern "C" {
 
 #ifndef HOST_WITHOUT_CLEANUP
-__declspec(dllexport) int32_t __cdecl RTSetCleanupProc(HostCleanupProc procedure, void* data,
+__declspec(dllexport) int32_t __cdecl RTSetCleanupProc(VovevedCleanupProc procedure, void* data,
                                                         int32_t mode) {
     EnterCriticalSection(&gLock);
     gCalls->push_back({procedure, data, mode, GetCurrentThreadId()});
@@ -41,7 +41,11 @@ __declspec(dllexport) int32_t __cdecl RTSetCleanupProc(HostCleanupProc procedure
         gReentry(procedure, mode, gReentryContext);
     }
     if (result >= 0) {
-        gRegistered = mode == 2 ? procedure : mode == 0 ? nullptr : gRegistered;
+        if (mode == kHostCleanupRegister) {
+            gRegistered = procedure;
+        } else if (mode == kHostCleanupWithdraw) {
+            gRegistered = nullptr;
+        }
     }
     return result;
 }
@@ -71,7 +75,7 @@ __declspec(dllexport) void __cdecl hostSetReentry(int32_t mode, HostReentryFn ac
     LeaveCriticalSection(&gLock);
 }
 
-__declspec(dllexport) HostCleanupProc __cdecl hostRegistered(void) {
+__declspec(dllexport) VovevedCleanupProc __cdecl hostRegistered(void) {
     return gRegistered;
 }
 

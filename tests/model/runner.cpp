@@ -141,7 +141,7 @@ private:
                                   this);
         }
     }
-    static void __cdecl reenter(HostCleanupProc procedure, int32_t, void* context) {
+    static void __cdecl reenter(VovevedCleanupProc procedure, int32_t, void* context) {
         auto* self = static_cast<RealSide*>(context);
         const HostReentry& r = self->reentry_;
         int32_t result = 0;
@@ -167,7 +167,7 @@ private:
 
     std::unique_ptr<HostStandIn>* hosts_;
     HostReentry reentry_;
-    HostCleanupProc procedure_ = nullptr;
+    VovevedCleanupProc procedure_ = nullptr;
     int32_t hostResult_ = 0;
     uintptr_t imageBegin_ = 0, imageEnd_ = 0;
 };

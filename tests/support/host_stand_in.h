@@ -26,7 +26,7 @@ public:
     void setReentry(int32_t mode, HostReentryFn action, void* context) {
         setReentry_(mode, action, context);
     }
-    HostCleanupProc registered() const { return registered_(); }
+    VovevedCleanupProc registered() const { return registered_(); }
 
 private:
     HMODULE module_;
