@@ -517,6 +517,69 @@ TEST_F(ProbeTest, EventsNameEachChangeAsTextAndAsJsonLines) {
     }
 }
 
+// Reads that fail for a while and recover are two events; what was held
+// before stays held, so nothing else is written again.
+TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        simReset();
+        int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+        DIJOYSTATE2 held = {};
+        held.lX = 5000;
+        held.rgbButtons[3] = 0x80;
+        held.rgdwPOV[0] = 9000;
+        held.rgdwPOV[1] = held.rgdwPOV[2] = held.rgdwPOV[3] = 0xFFFFFFFF;
+        simSetState(stick, &held, sizeof held);
+        std::thread failing([&] {
+            Sleep(300);
+            simSetPollResult(stick, DIERR_INPUTLOST);
+            Sleep(300);
+            simSetPollResult(stick, DI_OK);
+        });
+        std::vector<std::string> args = {"--events", "--seconds", "1"};
+        if (json) args.push_back("--json");
+        ProbeRun run = probe(args);
+        failing.join();
+        ASSERT_EQ(run.exit, 0) << "reads do not count\n" << run.out;
+        if (!json) {
+            const std::vector<std::string> expected = {
+                "joystick #0 axis axis X value 5000",
+                "joystick #0 buttonDown button 3",
+                "joystick #0 pov pov 0 value 90",
+                "joystick #0 readFailed call getJoystickState(0) status -2000000005 statusName "
+                "-2000000005 kInputLost",
+                "joystick #0 readOk call getJoystickState(0) status 0 statusName 0 kInputOk",
+            };
+            EXPECT_EQ(eventsOf(run.out), expected) << run.out;
+            EXPECT_TRUE(hasLine(run.out, "result: every call worked")) << run.out;
+            continue;
+        }
+        std::istringstream lines(run.out);
+        std::vector<Json> changes;
+        for (std::string line; std::getline(lines, line);) {
+            Json doc = parsed(line);
+            if (doc["t"].type == Json::kNumber) changes.push_back(doc);
+        }
+        const struct {
+            const char* event;
+            const char* field;
+            double value;
+        } expected[] = {{"axis", "value", 5000},
+                        {"buttonDown", "button", 3},
+                        {"pov", "value", 90},
+                        {"readFailed", "status", kInputLost},
+                        {"readOk", "status", kInputOk}};
+        ASSERT_EQ(changes.size(), std::size(expected)) << run.out;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            SCOPED_TRACE(expected[i].event);
+            EXPECT_EQ(changes[i]["event"].text, expected[i].event);
+            EXPECT_EQ(changes[i][expected[i].field].number, expected[i].value);
+        }
+        EXPECT_EQ(changes[3]["call"].text, "getJoystickState(0)");
+        EXPECT_EQ(changes[4]["call"].text, "getJoystickState(0)");
+    }
+}
+
 TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     struct Case {
         std::vector<std::string> args;

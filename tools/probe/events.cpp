@@ -68,7 +68,9 @@ private:
     bool json_;
 };
 
-// Compares a reading with the one before and writes what changed.
+// Compares a reading with the one before and writes what changed. before
+// holds the last status read but the last good values, so that a read that
+// fails for a while does not repeat, once it recovers, what had not changed.
 void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
                   const Reading& before, const Reading& now) {
     if (now.status != before.status) {
@@ -82,12 +84,10 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
     if (now.status != kInputOk) {
         return;
     }
-    // Values compared against the last good reading only.
-    const Reading& last = before.status == kInputOk ? before : Reading();
     switch (device.kind) {
         case kDeviceKeyboard:
             for (int i = 0; i < kKeyCount; ++i) {
-                if ((now.keys[i] != 0) != (last.keys[i] != 0)) {
+                if ((now.keys[i] != 0) != (before.keys[i] != 0)) {
                     events.write(t, device, now.keys[i] != 0 ? "keyDown" : "keyUp",
                                  {{"key", 0, vovevedKeyName(i)}, {"position", i, nullptr}});
                 }
@@ -103,7 +103,7 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
                 events.write(t, device, "wheel", {{"delta", mouse.position[2], nullptr}});
             }
             for (int i = 0; i < 4; ++i) {
-                if ((mouse.buttons[i] != 0) != (last.mouse.buttons[i] != 0)) {
+                if ((mouse.buttons[i] != 0) != (before.mouse.buttons[i] != 0)) {
                     events.write(t, device, mouse.buttons[i] != 0 ? "buttonDown" : "buttonUp",
                                  {{"button", i, nullptr}});
                 }
@@ -111,7 +111,7 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
             break;
         }
         case kDeviceJoystick: {
-            const JoystickValues& a = last.joystick;
+            const JoystickValues& a = before.joystick;
             const JoystickValues& b = now.joystick;
             for (int i = 0; i < 8; ++i) {
                 if (a.axes[i] != b.axes[i]) {
@@ -187,6 +187,7 @@ int runEvents(const ProbeLibrary& lib, const LiveSession& session, const ProbeOp
               std::ostream& out) {
     writeStart(out, options.json, lib, session);
     EventWriter events(out, options.json);
+    // Per device: the status last read, and the values last read well.
     std::vector<Reading> last(session.devices.size(), restingReading());
     Clock::time_point start = Clock::now(), next = start;
     while (!StopOnCtrlC::stopRequested()) {
@@ -201,7 +202,11 @@ int runEvents(const ProbeLibrary& lib, const LiveSession& session, const ProbeOp
             }
             Reading now = readWatched(lib, device);
             writeChanges(events, elapsed.count(), device, last[i], now);
-            last[i] = now;
+            if (now.status == kInputOk) {
+                last[i] = now;
+            } else {
+                last[i].status = now.status;
+            }
         }
         out << std::flush;
         next = std::max(next + kPollPeriod, Clock::now());
