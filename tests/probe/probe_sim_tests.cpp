@@ -546,14 +546,14 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
                 "joystick #0 axis axis X value 5000",
                 "joystick #0 buttonDown button 3",
                 "joystick #0 pov pov 0 value 90",
-                "joystick #0 readFailed call getJoystickState(0) status -2000000005 statusName "
-                "-2000000005 kInputLost",
-                "joystick #0 readOk call getJoystickState(0) status 0 statusName 0 kInputOk",
+                "joystick #0 readFailed call getJoystickState(0) status -2000000005 kInputLost",
+                "joystick #0 readOk call getJoystickState(0) status 0 kInputOk",
             };
             EXPECT_EQ(eventsOf(run.out), expected) << run.out;
             EXPECT_TRUE(hasLine(run.out, "result: every call worked")) << run.out;
             continue;
         }
+        saveJsonSample("events-failing.jsonl", run.out);
         std::istringstream lines(run.out);
         std::vector<Json> changes;
         for (std::string line; std::getline(lines, line);) {
@@ -576,7 +576,9 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
             EXPECT_EQ(changes[i][expected[i].field].number, expected[i].value);
         }
         EXPECT_EQ(changes[3]["call"].text, "getJoystickState(0)");
+        EXPECT_EQ(changes[3]["statusName"].text, "kInputLost");
         EXPECT_EQ(changes[4]["call"].text, "getJoystickState(0)");
+        EXPECT_EQ(changes[4]["statusName"].text, "kInputOk");
     }
 }
 

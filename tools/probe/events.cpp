@@ -17,17 +17,26 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPollPeriod(10);
 const char* const kAxisNames[8] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
 
-// Writes one event, as text or as a JSON line; a field is a name and either
-// a number or a text.
+// Writes one event, as text or as a JSON line.
 class EventWriter {
 public:
     EventWriter(std::ostream& out, bool json) : out_(out), json_(json) {}
 
     struct Field {
+        enum Type { kNumber, kText, kStatus } type;
         const char* name;
         int64_t number;
-        const char* text;  // when not null, the field is this text
+        const char* text;
     };
+    static Field number(const char* name, int64_t value) {
+        return {Field::kNumber, name, value, nullptr};
+    }
+    static Field text(const char* name, const char* value) {
+        return {Field::kText, name, 0, value};
+    }
+    // "status" and "statusName" in JSON, as every result there; in the text
+    // "status" and the code as the listing shows it.
+    static Field status(InputStatus code) { return {Field::kStatus, "status", code, nullptr}; }
 
     void write(double seconds, const WatchedDevice& device, const char* event,
                std::initializer_list<Field> fields) {
@@ -40,10 +49,16 @@ public:
             json.field("kind", kindName(device.kind));
             json.field("index", device.info.index);
             for (const Field& field : fields) {
-                if (field.text != nullptr) {
-                    json.field(field.name, field.text);
-                } else {
-                    json.field(field.name, field.number);
+                switch (field.type) {
+                    case Field::kNumber:
+                        json.field(field.name, field.number);
+                        break;
+                    case Field::kText:
+                        json.field(field.name, field.text);
+                        break;
+                    case Field::kStatus:
+                        json.status(static_cast<InputStatus>(field.number));
+                        break;
                 }
             }
             json.endObject();
@@ -54,10 +69,16 @@ public:
         out_ << stamp << kindName(device.kind) << " #" << device.info.index << " " << event;
         for (const Field& field : fields) {
             out_ << " " << field.name << " ";
-            if (field.text != nullptr) {
-                out_ << field.text;
-            } else {
-                out_ << field.number;
+            switch (field.type) {
+                case Field::kNumber:
+                    out_ << field.number;
+                    break;
+                case Field::kText:
+                    out_ << field.text;
+                    break;
+                case Field::kStatus:
+                    out_ << describeStatus(static_cast<InputStatus>(field.number));
+                    break;
             }
         }
         out_ << "\n";
@@ -74,12 +95,9 @@ private:
 void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
                   const Reading& before, const Reading& now) {
     if (now.status != before.status) {
-        std::string status = describeStatus(now.status);
         std::string call = readCall(device);
         events.write(t, device, now.status == kInputOk ? "readOk" : "readFailed",
-                     {{"call", 0, call.c_str()},
-                      {"status", now.status, nullptr},
-                      {"statusName", 0, status.c_str()}});
+                     {EventWriter::text("call", call.c_str()), EventWriter::status(now.status)});
     }
     if (now.status != kInputOk) {
         return;
@@ -89,7 +107,8 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
             for (int i = 0; i < kKeyCount; ++i) {
                 if ((now.keys[i] != 0) != (before.keys[i] != 0)) {
                     events.write(t, device, now.keys[i] != 0 ? "keyDown" : "keyUp",
-                                 {{"key", 0, vovevedKeyName(i)}, {"position", i, nullptr}});
+                                 {EventWriter::text("key", vovevedKeyName(i)),
+                                  EventWriter::number("position", i)});
                 }
             }
             break;
@@ -97,15 +116,16 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
             const MouseReading& mouse = now.mouse;
             if (mouse.position[0] != 0 || mouse.position[1] != 0) {
                 events.write(t, device, "motion",
-                             {{"dx", mouse.position[0], nullptr}, {"dy", mouse.position[1], nullptr}});
+                             {EventWriter::number("dx", mouse.position[0]),
+                              EventWriter::number("dy", mouse.position[1])});
             }
             if (mouse.position[2] != 0) {
-                events.write(t, device, "wheel", {{"delta", mouse.position[2], nullptr}});
+                events.write(t, device, "wheel", {EventWriter::number("delta", mouse.position[2])});
             }
             for (int i = 0; i < 4; ++i) {
                 if ((mouse.buttons[i] != 0) != (before.mouse.buttons[i] != 0)) {
                     events.write(t, device, mouse.buttons[i] != 0 ? "buttonDown" : "buttonUp",
-                                 {{"button", i, nullptr}});
+                                 {EventWriter::number("button", i)});
                 }
             }
             break;
@@ -116,18 +136,21 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
             for (int i = 0; i < 8; ++i) {
                 if (a.axes[i] != b.axes[i]) {
                     events.write(t, device, "axis",
-                                 {{"axis", 0, kAxisNames[i]}, {"value", b.axes[i], nullptr}});
+                                 {EventWriter::text("axis", kAxisNames[i]),
+                                  EventWriter::number("value", b.axes[i])});
                 }
             }
             for (int i = 0; i < 32; ++i) {
                 if ((a.buttons[i] != 0) != (b.buttons[i] != 0)) {
                     events.write(t, device, b.buttons[i] != 0 ? "buttonDown" : "buttonUp",
-                                 {{"button", i, nullptr}});
+                                 {EventWriter::number("button", i)});
                 }
             }
             for (int i = 0; i < 4; ++i) {
                 if (a.povs[i] != b.povs[i]) {
-                    events.write(t, device, "pov", {{"pov", i, nullptr}, {"value", b.povs[i], nullptr}});
+                    events.write(t, device, "pov",
+                                 {EventWriter::number("pov", i),
+                                  EventWriter::number("value", b.povs[i])});
                 }
             }
             break;
