@@ -150,13 +150,16 @@ std::vector<std::string> deviceLines(const DeviceView& view, int width) {
 std::vector<std::string> layoutFrame(const FrameHeader& header,
                                      const std::vector<DeviceView>& devices, size_t selected,
                                      int width, int height) {
+    // The window's last row stays free: the cursor waits there, so that what
+    // the probe prints after the view comes below the last frame.
+    int rows = height > 1 ? height - 1 : height;
     std::vector<std::vector<std::string>> blocks;
     size_t total = 2;  // the title and the cursor
     for (const DeviceView& view : devices) {
         blocks.push_back(deviceLines(view, width));
         total += blocks.back().size();
     }
-    bool allFit = height <= 0 || total <= static_cast<size_t>(height);
+    bool allFit = rows <= 0 || total <= static_cast<size_t>(rows);
 
     char rate[32];
     snprintf(rate, sizeof rate, "%.1f fps", header.fps);
@@ -180,9 +183,9 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
             lines.insert(lines.end(), blocks[i].begin(), blocks[i].end());
         }
     }
-    if (height > 0 && lines.size() > static_cast<size_t>(height)) {
-        size_t hidden = lines.size() - height + 1;
-        lines.resize(height - 1);
+    if (rows > 0 && lines.size() > static_cast<size_t>(rows)) {
+        size_t hidden = lines.size() - rows + 1;
+        lines.resize(rows - 1);
         lines.push_back(cut("  ... " + std::to_string(hidden) + " more lines: enlarge the window",
                             width));
     }
