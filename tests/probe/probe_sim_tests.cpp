@@ -613,17 +613,23 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     }
     EXPECT_EQ(GetModuleHandleA("host_a.dll"), nullptr);
 
-    // With --json the complaint is the document on stdout.
+    // With --json the complaint is the document on stdout; with --events too,
+    // it is one line, as the stream's lines are.
     const Case jsonCases[] = {
         {{"--json", "--bogus"}, "unknown option \"--bogus\""},
         {{"--json", "--watch"}, "--json and --watch exclude each other"},
         {{"--json", "--dll", "host_a.dll"}, "host_a.dll does not export inputSystemSetup"},
+        {{"--json", "--bogus", "--events"}, "unknown option \"--bogus\""},
+        {{"--events", "--json", "--seconds", "0"}, "--seconds needs a whole number"},
+        {{"--events", "--json", "--dll", "host_a.dll"}, "host_a.dll does not export"},
     };
     for (const Case& c : jsonCases) {
         SCOPED_TRACE(c.message);
         ProbeRun run = probe(c.args);
         EXPECT_EQ(run.exit, 2);
         EXPECT_EQ(run.err, "");
+        bool stream = std::count(c.args.begin(), c.args.end(), "--events") != 0;
+        EXPECT_EQ(run.out.find('\n') == run.out.size() - 1, stream) << run.out;
         Json doc = parsed(run.out);
         EXPECT_EQ(doc["schemaVersion"].number, 1);
         EXPECT_NE(doc["error"]["message"].text.find(c.message), std::string::npos) << run.out;

@@ -82,6 +82,8 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--json") {
             options->json = true;
+        } else if (args[i] == "--events") {
+            options->mode = ProbeMode::events;
         }
     }
     for (size_t i = 0; i < args.size(); ++i) {
