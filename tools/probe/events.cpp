@@ -15,7 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPollPeriod(10);
-const char* const kAxisNames[8] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
 
 // Writes one event, as text or as a JSON line.
 class EventWriter {
@@ -122,7 +121,7 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
             if (mouse.position[2] != 0) {
                 events.write(t, device, "wheel", {EventWriter::number("delta", mouse.position[2])});
             }
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < kMouseButtonCount; ++i) {
                 if ((mouse.buttons[i] != 0) != (before.mouse.buttons[i] != 0)) {
                     events.write(t, device, mouse.buttons[i] != 0 ? "buttonDown" : "buttonUp",
                                  {EventWriter::number("button", i)});
@@ -133,20 +132,20 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
         case kDeviceJoystick: {
             const JoystickValues& a = before.joystick;
             const JoystickValues& b = now.joystick;
-            for (int i = 0; i < 8; ++i) {
+            for (int i = 0; i < kJoystickAxisCount; ++i) {
                 if (a.axes[i] != b.axes[i]) {
                     events.write(t, device, "axis",
                                  {EventWriter::text("axis", kAxisNames[i]),
                                   EventWriter::number("value", b.axes[i])});
                 }
             }
-            for (int i = 0; i < 32; ++i) {
+            for (int i = 0; i < kJoystickButtonCount; ++i) {
                 if ((a.buttons[i] != 0) != (b.buttons[i] != 0)) {
                     events.write(t, device, b.buttons[i] != 0 ? "buttonDown" : "buttonUp",
                                  {EventWriter::number("button", i)});
                 }
             }
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < kJoystickPovCount; ++i) {
                 if (a.povs[i] != b.povs[i]) {
                     events.write(t, device, "pov",
                                  {EventWriter::number("pov", i),
@@ -183,8 +182,7 @@ void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const Liv
     JsonWriter writer(out, true);
     writer.beginObject();
     writer.field("event", "start");
-    writer.field("schemaVersion", kJsonSchemaVersion);
-    writer.field("version", VOVEVED_VERSION_STRING);
+    writeJsonHeader(writer);
     writer.key("library");
     writer.bytes(lib.path.data(), lib.path.size());
     writer.result("setup", session.setup);

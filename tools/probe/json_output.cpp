@@ -5,10 +5,7 @@
 
 namespace {
 
-void writeHeader(JsonWriter& json) {
-    json.field("schemaVersion", kJsonSchemaVersion);
-    json.field("version", VOVEVED_VERSION_STRING);
-}
+constexpr int kJsonSchemaVersion = 1;
 
 void writeMouseReading(JsonWriter& json, const char* name, const MouseReading& reading,
                        bool cursorMode) {
@@ -101,6 +98,11 @@ void writeKind(JsonWriter& json, const KindReport& kind) {
 
 }  // namespace
 
+void writeJsonHeader(JsonWriter& json) {
+    json.field("schemaVersion", kJsonSchemaVersion);
+    json.field("version", VOVEVED_VERSION_STRING);
+}
+
 void writeKey(JsonWriter& json, int position) {
     json.beginObject();
     json.field("position", position);
@@ -151,7 +153,7 @@ void writeOutcomeJson(JsonWriter& json, bool failed, const FailedCall& failure) 
 void writeJson(const ProbeReport& report, std::ostream& out) {
     JsonWriter json(out);
     json.beginObject();
-    writeHeader(json);
+    writeJsonHeader(json);
     json.key("library");
     json.bytes(report.library.data(), report.library.size());
     json.result("setup", report.setup);
@@ -175,7 +177,7 @@ void writeJson(const ProbeReport& report, std::ostream& out) {
 void writeJsonError(const std::string& message, int exitCode, std::ostream& out, bool compact) {
     JsonWriter json(out, compact);
     json.beginObject();
-    writeHeader(json);
+    writeJsonHeader(json);
     json.key("error");
     json.beginObject();
     json.key("message");

@@ -20,16 +20,16 @@ struct ProductName {
 };
 
 struct JoystickValues {
-    int32_t axes[8] = {};
-    uint8_t buttons[32] = {};
-    int32_t povs[4] = {};
-    int32_t extended[24] = {};
+    int32_t axes[kJoystickAxisCount] = {};
+    uint8_t buttons[kJoystickButtonCount] = {};
+    int32_t povs[kJoystickPovCount] = {};
+    int32_t extended[kJoystickExtendedCount] = {};
 };
 
 struct MouseReading {
     InputStatus status = kInputOk;
-    int32_t position[3] = {};  // x, y (motion or cursor), wheel
-    uint8_t buttons[4] = {};
+    int32_t position[kMousePositionCount] = {};  // x, y (motion or cursor), wheel
+    uint8_t buttons[kMouseButtonCount] = {};
 };
 
 // One device of a kind. Values read are meaningful only where their status

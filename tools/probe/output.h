@@ -17,8 +17,8 @@ void writeJsonError(const std::string& message, int exitCode, std::ostream& out,
                     bool compact = false);
 
 // Parts the event stream shares with the document.
-constexpr int kJsonSchemaVersion = 1;
 class JsonWriter;
+void writeJsonHeader(JsonWriter& json);  // "schemaVersion" and "version"
 void writeKey(JsonWriter& json, int position);  // {"position": 26, "name": "Q"}
 void writeTeardownJson(JsonWriter& json, const Teardown& teardown);
 void writeOutcomeJson(JsonWriter& json, bool failed, const FailedCall& failure);

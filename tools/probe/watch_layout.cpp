@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const kAxisNames[8] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
-
 std::string cut(const std::string& line, int width) {
     return static_cast<int>(line.size()) > width ? line.substr(0, width) : line;
 }
@@ -49,7 +47,7 @@ void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int 
     // An odd number of cells, so that 0 falls on the centre mark.
     int barCells = std::min(41, std::max(5, width - 14));
     barCells -= 1 - barCells % 2;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kJoystickAxisCount; ++i) {
         if (i >= info.axes && !view.axisMoved[i]) {
             continue;
         }
@@ -61,7 +59,7 @@ void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int 
                             width));
     }
     std::vector<std::string> povs;
-    for (int i = 0; i < std::min(info.povs, 4); ++i) {
+    for (int i = 0; i < std::min<int32_t>(info.povs, kJoystickPovCount); ++i) {
         int32_t pov = values.povs[i];
         povs.push_back(std::to_string(i) + ":" +
                        (pov < 0 ? std::string("centred") : std::to_string(pov) + "deg"));
@@ -69,7 +67,7 @@ void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int 
     if (!povs.empty()) {
         wrapItems(lines, "  POV", povs, width);
     }
-    int buttons = std::min(info.buttons, 32);
+    int buttons = std::min<int32_t>(info.buttons, kJoystickButtonCount);
     if (buttons <= 0) {
         return;
     }

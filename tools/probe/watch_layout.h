@@ -14,7 +14,7 @@ struct DeviceView {
     int64_t totalX = 0, totalY = 0, totalWheel = 0;
     // Joystick: axes that read anything but 0 so far. The library gives an
     // axis count, not which axes; those beyond the count that move are shown.
-    bool axisMoved[8] = {};
+    bool axisMoved[kJoystickAxisCount] = {};
 };
 
 struct FrameHeader {
