@@ -582,6 +582,37 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
     }
 }
 
+// The live modes count setting up, listing, opening and closing; their reads,
+// failing all along here, do not.
+TEST_F(ProbeTest, LiveModesExitWithOneForAFailedOpenAndNameIt) {
+    const std::vector<std::string> modes[] = {
+        {"--watch", "--seconds", "1"},
+        {"--events", "--seconds", "1"},
+        {"--events", "--seconds", "1", "--json"},
+    };
+    for (const std::vector<std::string>& args : modes) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        simReset();
+        int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+        simSetPollResult(stick, DIERR_INPUTLOST);
+        int keyboard = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+        simFailCall(SIM_ACQUIRE, keyboard, 1, DIERR_OTHERAPPHASPRIO);
+        ProbeRun run = probe(args);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        if (args.back() != "--json") {
+            EXPECT_TRUE(hasLine(run.out, "result: openDevice(1, 0) failed -> -2147024891 "
+                                         "0x80070005 E_ACCESSDENIED"))
+                << run.out;
+            continue;
+        }
+        Json end = parsed(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1));
+        EXPECT_EQ(end["event"].text, "end");
+        EXPECT_FALSE(end["worked"].flag);
+        EXPECT_EQ(end["firstFailure"]["call"].text, "openDevice(1, 0)");
+        EXPECT_EQ(end["firstFailure"]["status"].number, -2147024891);
+    }
+}
+
 TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     struct Case {
         std::vector<std::string> args;

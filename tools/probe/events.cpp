@@ -236,18 +236,18 @@ int runEvents(const ProbeLibrary& lib, const LiveSession& session, const ProbeOp
 
     Teardown teardown;
     FailedCall failure;
-    bool failed = endSession(lib, session, &teardown, &failure);
+    endSession(lib, session, &teardown, &failure);
     if (options.json) {
         JsonWriter writer(out, true);
         writer.beginObject();
         writer.field("event", "end");
         writeTeardownJson(writer, teardown);
-        writeOutcomeJson(writer, failed, failure);
+        writeOutcomeJson(writer, failure);
         writer.endObject();
     } else {
         writeTeardownText(teardown, out);
         writeResultText(failure, out);
     }
     out.flush();
-    return failed ? kExitFailed : kExitWorked;
+    return failure.call.empty() ? kExitWorked : kExitFailed;
 }

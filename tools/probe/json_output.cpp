@@ -136,11 +136,11 @@ void writeTeardownJson(JsonWriter& json, const Teardown& teardown) {
     }
 }
 
-void writeOutcomeJson(JsonWriter& json, bool failed, const FailedCall& failure) {
+void writeOutcomeJson(JsonWriter& json, const FailedCall& failure) {
     json.key("worked");
-    json.value(!failed);
+    json.value(failure.call.empty());
     json.key("firstFailure");
-    if (failed) {
+    if (!failure.call.empty()) {
         json.beginObject();
         json.field("call", failure.call.c_str());
         json.status(failure.status);
@@ -168,9 +168,7 @@ void writeJson(const ProbeReport& report, std::ostream& out) {
     }
     json.endObject();
     writeTeardownJson(json, report.teardown);
-    FailedCall failure;
-    bool failed = report.firstFailure(&failure);
-    writeOutcomeJson(json, failed, failure);
+    writeOutcomeJson(json, report.failure);
     json.endObject();
 }
 

@@ -172,7 +172,5 @@ void writeText(const ProbeReport& report, std::ostream& out) {
     out << "\n";
     writeTeardownText(report.teardown, out);
     out << "\n";
-    FailedCall failure;
-    report.firstFailure(&failure);
-    writeResultText(failure, out);
+    writeResultText(report.failure, out);
 }

@@ -129,9 +129,9 @@ int runWatch(const ProbeLibrary& lib, const LiveSession& session, int seconds,
     runFrames(lib, views, seconds, out);
     Teardown teardown;
     FailedCall failure;
-    bool failed = endSession(lib, session, &teardown, &failure);
+    endSession(lib, session, &teardown, &failure);
     writeTeardownText(teardown, out);
     writeResultText(failure, out);
     out.flush();
-    return failed ? kExitFailed : kExitWorked;
+    return failure.call.empty() ? kExitWorked : kExitFailed;
 }
