@@ -61,7 +61,7 @@ TEST(WatchLayout, FramesFitTheWindowAndShowOneDeviceWhenAllDoNot) {
         std::vector<std::string> lines = layoutFrame(header, f.views, 0, size.width, size.height);
         std::string text = joined(lines);
         if (size.height > 0) {
-            EXPECT_LE(lines.size(), static_cast<size_t>(size.height)) << text;
+            EXPECT_LT(lines.size(), static_cast<size_t>(size.height)) << text;
         }
         for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << line;
         EXPECT_EQ(lines[0].rfind("voveved-probe live  q quits", 0), 0u) << text;
@@ -76,6 +76,20 @@ TEST(WatchLayout, FramesFitTheWindowAndShowOneDeviceWhenAllDoNot) {
             }
         }
     }
+}
+
+// The row below the frame is where the cursor waits and the closing results
+// go: a frame as tall as the window would lose its last line to them.
+TEST(WatchLayout, TheWindowsLastRowStaysFree) {
+    Fixture f;
+    FrameHeader header{1, 30, "cursor 0, 0"};
+    const size_t tall = layoutFrame(header, f.views, 0, 120, 0).size();
+    std::vector<std::string> roomy = layoutFrame(header, f.views, 0, 120, tall + 1);
+    EXPECT_EQ(roomy.size(), tall);
+    EXPECT_NE(joined(roomy).find("mouse #0"), std::string::npos) << joined(roomy);
+    std::vector<std::string> exact = layoutFrame(header, f.views, 0, 120, tall);
+    EXPECT_LT(exact.size(), tall) << joined(exact);
+    EXPECT_NE(joined(exact).find("device 1/6"), std::string::npos) << joined(exact);
 }
 
 TEST(WatchLayout, TheSelectedDeviceIsTheOneShown) {

@@ -517,6 +517,102 @@ TEST_F(ProbeTest, EventsNameEachChangeAsTextAndAsJsonLines) {
     }
 }
 
+// Reads that fail for a while and recover are two events; what was held
+// before stays held, so nothing else is written again.
+TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        simReset();
+        int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+        DIJOYSTATE2 held = {};
+        held.lX = 5000;
+        held.rgbButtons[3] = 0x80;
+        held.rgdwPOV[0] = 9000;
+        held.rgdwPOV[1] = held.rgdwPOV[2] = held.rgdwPOV[3] = 0xFFFFFFFF;
+        simSetState(stick, &held, sizeof held);
+        std::thread failing([&] {
+            Sleep(300);
+            simSetPollResult(stick, DIERR_INPUTLOST);
+            Sleep(300);
+            simSetPollResult(stick, DI_OK);
+        });
+        std::vector<std::string> args = {"--events", "--seconds", "1"};
+        if (json) args.push_back("--json");
+        ProbeRun run = probe(args);
+        failing.join();
+        ASSERT_EQ(run.exit, 0) << "reads do not count\n" << run.out;
+        if (!json) {
+            const std::vector<std::string> expected = {
+                "joystick #0 axis axis X value 5000",
+                "joystick #0 buttonDown button 3",
+                "joystick #0 pov pov 0 value 90",
+                "joystick #0 readFailed call getJoystickState(0) status -2000000005 kInputLost",
+                "joystick #0 readOk call getJoystickState(0) status 0 kInputOk",
+            };
+            EXPECT_EQ(eventsOf(run.out), expected) << run.out;
+            EXPECT_TRUE(hasLine(run.out, "result: every call worked")) << run.out;
+            continue;
+        }
+        saveJsonSample("events-failing.jsonl", run.out);
+        std::istringstream lines(run.out);
+        std::vector<Json> changes;
+        for (std::string line; std::getline(lines, line);) {
+            Json doc = parsed(line);
+            if (doc["t"].type == Json::kNumber) changes.push_back(doc);
+        }
+        const struct {
+            const char* event;
+            const char* field;
+            double value;
+        } expected[] = {{"axis", "value", 5000},
+                        {"buttonDown", "button", 3},
+                        {"pov", "value", 90},
+                        {"readFailed", "status", kInputLost},
+                        {"readOk", "status", kInputOk}};
+        ASSERT_EQ(changes.size(), std::size(expected)) << run.out;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            SCOPED_TRACE(expected[i].event);
+            EXPECT_EQ(changes[i]["event"].text, expected[i].event);
+            EXPECT_EQ(changes[i][expected[i].field].number, expected[i].value);
+        }
+        EXPECT_EQ(changes[3]["call"].text, "getJoystickState(0)");
+        EXPECT_EQ(changes[3]["statusName"].text, "kInputLost");
+        EXPECT_EQ(changes[4]["call"].text, "getJoystickState(0)");
+        EXPECT_EQ(changes[4]["statusName"].text, "kInputOk");
+    }
+}
+
+// The live modes count setting up, listing, opening and closing; their reads,
+// failing all along here, do not.
+TEST_F(ProbeTest, LiveModesExitWithOneForAFailedOpenAndNameIt) {
+    const std::vector<std::string> modes[] = {
+        {"--watch", "--seconds", "1"},
+        {"--events", "--seconds", "1"},
+        {"--events", "--seconds", "1", "--json"},
+    };
+    for (const std::vector<std::string>& args : modes) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        simReset();
+        int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+        simSetPollResult(stick, DIERR_INPUTLOST);
+        int keyboard = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+        simFailCall(SIM_ACQUIRE, keyboard, 1, DIERR_OTHERAPPHASPRIO);
+        ProbeRun run = probe(args);
+        EXPECT_EQ(run.exit, 1) << run.out;
+        if (args.back() != "--json") {
+            EXPECT_TRUE(hasLine(run.out, "result: openDevice(1, 0) failed -> -2147024891 "
+                                         "0x80070005 E_ACCESSDENIED"))
+                << run.out;
+            continue;
+        }
+        Json end = parsed(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1));
+        EXPECT_EQ(end["event"].text, "end");
+        EXPECT_FALSE(end["worked"].flag);
+        EXPECT_EQ(end["firstFailure"]["call"].text, "openDevice(1, 0)");
+        EXPECT_EQ(end["firstFailure"]["status"].number, -2147024891);
+    }
+}
+
 TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -548,17 +644,23 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     }
     EXPECT_EQ(GetModuleHandleA("host_a.dll"), nullptr);
 
-    // With --json the complaint is the document on stdout.
+    // With --json the complaint is the document on stdout; with --events too,
+    // it is one line, as the stream's lines are.
     const Case jsonCases[] = {
         {{"--json", "--bogus"}, "unknown option \"--bogus\""},
         {{"--json", "--watch"}, "--json and --watch exclude each other"},
         {{"--json", "--dll", "host_a.dll"}, "host_a.dll does not export inputSystemSetup"},
+        {{"--json", "--bogus", "--events"}, "unknown option \"--bogus\""},
+        {{"--events", "--json", "--seconds", "0"}, "--seconds needs a whole number"},
+        {{"--events", "--json", "--dll", "host_a.dll"}, "host_a.dll does not export"},
     };
     for (const Case& c : jsonCases) {
         SCOPED_TRACE(c.message);
         ProbeRun run = probe(c.args);
         EXPECT_EQ(run.exit, 2);
         EXPECT_EQ(run.err, "");
+        bool stream = std::count(c.args.begin(), c.args.end(), "--events") != 0;
+        EXPECT_EQ(run.out.find('\n') == run.out.size() - 1, stream) << run.out;
         Json doc = parsed(run.out);
         EXPECT_EQ(doc["schemaVersion"].number, 1);
         EXPECT_NE(doc["error"]["message"].text.find(c.message), std::string::npos) << run.out;

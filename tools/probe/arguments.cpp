@@ -28,9 +28,11 @@ const char kUsage[] =
     "  --version         print the probe's version\n"
     "  --help            print this text\n"
     "\n"
-    "Exit code: 0 when every call attempted succeeded, 1 when one failed,\n"
-    "2 for bad arguments, a device that is not there, or a library that cannot\n"
-    "be loaded or lacks an export.\n";
+    "Exit code: 0 when every call attempted succeeded, 1 when one failed;\n"
+    "with --watch and --events the reads of devices and of the cursor do not\n"
+    "count (a failed read shows in the view or the stream). 2 for bad\n"
+    "arguments, a device that is not there, or a library that cannot be loaded\n"
+    "or lacks an export.\n";
 
 namespace {
 
@@ -80,6 +82,8 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--json") {
             options->json = true;
+        } else if (args[i] == "--events") {
+            options->mode = ProbeMode::events;
         }
     }
     for (size_t i = 0; i < args.size(); ++i) {

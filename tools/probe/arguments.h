@@ -28,7 +28,8 @@ struct ProbeOptions {
 extern const char kUsage[];
 
 // Parses the arguments after the program name; on a bad one returns false
-// and says why in error. options->json is set even then, as soon as --json
-// is seen, so that the complaint can take the form asked for.
+// and says why in error. options->json, and with --events options->mode,
+// are set even then, from wherever they stand, so that the complaint can
+// take the form asked for: with --events, one JSON line.
 bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
                     std::string* error);

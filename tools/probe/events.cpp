@@ -15,19 +15,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPollPeriod(10);
-const char* const kAxisNames[8] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
 
-// Writes one event, as text or as a JSON line; a field is a name and either
-// a number or a text.
+// Writes one event, as text or as a JSON line.
 class EventWriter {
 public:
     EventWriter(std::ostream& out, bool json) : out_(out), json_(json) {}
 
     struct Field {
+        enum Type { kNumber, kText, kStatus } type;
         const char* name;
         int64_t number;
-        const char* text;  // when not null, the field is this text
+        const char* text;
     };
+    static Field number(const char* name, int64_t value) {
+        return {Field::kNumber, name, value, nullptr};
+    }
+    static Field text(const char* name, const char* value) {
+        return {Field::kText, name, 0, value};
+    }
+    // "status" and "statusName" in JSON, as every result there; in the text
+    // "status" and the code as the listing shows it.
+    static Field status(InputStatus code) { return {Field::kStatus, "status", code, nullptr}; }
 
     void write(double seconds, const WatchedDevice& device, const char* event,
                std::initializer_list<Field> fields) {
@@ -40,10 +48,16 @@ public:
             json.field("kind", kindName(device.kind));
             json.field("index", device.info.index);
             for (const Field& field : fields) {
-                if (field.text != nullptr) {
-                    json.field(field.name, field.text);
-                } else {
-                    json.field(field.name, field.number);
+                switch (field.type) {
+                    case Field::kNumber:
+                        json.field(field.name, field.number);
+                        break;
+                    case Field::kText:
+                        json.field(field.name, field.text);
+                        break;
+                    case Field::kStatus:
+                        json.status(static_cast<InputStatus>(field.number));
+                        break;
                 }
             }
             json.endObject();
@@ -54,10 +68,16 @@ public:
         out_ << stamp << kindName(device.kind) << " #" << device.info.index << " " << event;
         for (const Field& field : fields) {
             out_ << " " << field.name << " ";
-            if (field.text != nullptr) {
-                out_ << field.text;
-            } else {
-                out_ << field.number;
+            switch (field.type) {
+                case Field::kNumber:
+                    out_ << field.number;
+                    break;
+                case Field::kText:
+                    out_ << field.text;
+                    break;
+                case Field::kStatus:
+                    out_ << describeStatus(static_cast<InputStatus>(field.number));
+                    break;
             }
         }
         out_ << "\n";
@@ -68,28 +88,26 @@ private:
     bool json_;
 };
 
-// Compares a reading with the one before and writes what changed.
+// Compares a reading with the one before and writes what changed. before
+// holds the last status read but the last good values, so that a read that
+// fails for a while does not repeat, once it recovers, what had not changed.
 void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
                   const Reading& before, const Reading& now) {
     if (now.status != before.status) {
-        std::string status = describeStatus(now.status);
         std::string call = readCall(device);
         events.write(t, device, now.status == kInputOk ? "readOk" : "readFailed",
-                     {{"call", 0, call.c_str()},
-                      {"status", now.status, nullptr},
-                      {"statusName", 0, status.c_str()}});
+                     {EventWriter::text("call", call.c_str()), EventWriter::status(now.status)});
     }
     if (now.status != kInputOk) {
         return;
     }
-    // Values compared against the last good reading only.
-    const Reading& last = before.status == kInputOk ? before : Reading();
     switch (device.kind) {
         case kDeviceKeyboard:
             for (int i = 0; i < kKeyCount; ++i) {
-                if ((now.keys[i] != 0) != (last.keys[i] != 0)) {
+                if ((now.keys[i] != 0) != (before.keys[i] != 0)) {
                     events.write(t, device, now.keys[i] != 0 ? "keyDown" : "keyUp",
-                                 {{"key", 0, vovevedKeyName(i)}, {"position", i, nullptr}});
+                                 {EventWriter::text("key", vovevedKeyName(i)),
+                                  EventWriter::number("position", i)});
                 }
             }
             break;
@@ -97,37 +115,41 @@ void writeChanges(EventWriter& events, double t, const WatchedDevice& device,
             const MouseReading& mouse = now.mouse;
             if (mouse.position[0] != 0 || mouse.position[1] != 0) {
                 events.write(t, device, "motion",
-                             {{"dx", mouse.position[0], nullptr}, {"dy", mouse.position[1], nullptr}});
+                             {EventWriter::number("dx", mouse.position[0]),
+                              EventWriter::number("dy", mouse.position[1])});
             }
             if (mouse.position[2] != 0) {
-                events.write(t, device, "wheel", {{"delta", mouse.position[2], nullptr}});
+                events.write(t, device, "wheel", {EventWriter::number("delta", mouse.position[2])});
             }
-            for (int i = 0; i < 4; ++i) {
-                if ((mouse.buttons[i] != 0) != (last.mouse.buttons[i] != 0)) {
+            for (int i = 0; i < kMouseButtonCount; ++i) {
+                if ((mouse.buttons[i] != 0) != (before.mouse.buttons[i] != 0)) {
                     events.write(t, device, mouse.buttons[i] != 0 ? "buttonDown" : "buttonUp",
-                                 {{"button", i, nullptr}});
+                                 {EventWriter::number("button", i)});
                 }
             }
             break;
         }
         case kDeviceJoystick: {
-            const JoystickValues& a = last.joystick;
+            const JoystickValues& a = before.joystick;
             const JoystickValues& b = now.joystick;
-            for (int i = 0; i < 8; ++i) {
+            for (int i = 0; i < kJoystickAxisCount; ++i) {
                 if (a.axes[i] != b.axes[i]) {
                     events.write(t, device, "axis",
-                                 {{"axis", 0, kAxisNames[i]}, {"value", b.axes[i], nullptr}});
+                                 {EventWriter::text("axis", kAxisNames[i]),
+                                  EventWriter::number("value", b.axes[i])});
                 }
             }
-            for (int i = 0; i < 32; ++i) {
+            for (int i = 0; i < kJoystickButtonCount; ++i) {
                 if ((a.buttons[i] != 0) != (b.buttons[i] != 0)) {
                     events.write(t, device, b.buttons[i] != 0 ? "buttonDown" : "buttonUp",
-                                 {{"button", i, nullptr}});
+                                 {EventWriter::number("button", i)});
                 }
             }
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < kJoystickPovCount; ++i) {
                 if (a.povs[i] != b.povs[i]) {
-                    events.write(t, device, "pov", {{"pov", i, nullptr}, {"value", b.povs[i], nullptr}});
+                    events.write(t, device, "pov",
+                                 {EventWriter::number("pov", i),
+                                  EventWriter::number("value", b.povs[i])});
                 }
             }
             break;
@@ -160,8 +182,7 @@ void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const Liv
     JsonWriter writer(out, true);
     writer.beginObject();
     writer.field("event", "start");
-    writer.field("schemaVersion", kJsonSchemaVersion);
-    writer.field("version", VOVEVED_VERSION_STRING);
+    writeJsonHeader(writer);
     writer.key("library");
     writer.bytes(lib.path.data(), lib.path.size());
     writer.result("setup", session.setup);
@@ -187,6 +208,7 @@ int runEvents(const ProbeLibrary& lib, const LiveSession& session, const ProbeOp
               std::ostream& out) {
     writeStart(out, options.json, lib, session);
     EventWriter events(out, options.json);
+    // Per device: the status last read, and the values last read well.
     std::vector<Reading> last(session.devices.size(), restingReading());
     Clock::time_point start = Clock::now(), next = start;
     while (!StopOnCtrlC::stopRequested()) {
@@ -201,7 +223,11 @@ int runEvents(const ProbeLibrary& lib, const LiveSession& session, const ProbeOp
             }
             Reading now = readWatched(lib, device);
             writeChanges(events, elapsed.count(), device, last[i], now);
-            last[i] = now;
+            if (now.status == kInputOk) {
+                last[i] = now;
+            } else {
+                last[i].status = now.status;
+            }
         }
         out << std::flush;
         next = std::max(next + kPollPeriod, Clock::now());
@@ -210,18 +236,18 @@ int runEvents(const ProbeLibrary& lib, const LiveSession& session, const ProbeOp
 
     Teardown teardown;
     FailedCall failure;
-    bool failed = endSession(lib, session, &teardown, &failure);
+    endSession(lib, session, &teardown, &failure);
     if (options.json) {
         JsonWriter writer(out, true);
         writer.beginObject();
         writer.field("event", "end");
         writeTeardownJson(writer, teardown);
-        writeOutcomeJson(writer, failed, failure);
+        writeOutcomeJson(writer, failure);
         writer.endObject();
     } else {
         writeTeardownText(teardown, out);
         writeResultText(failure, out);
     }
     out.flush();
-    return failed ? kExitFailed : kExitWorked;
+    return failure.call.empty() ? kExitWorked : kExitFailed;
 }

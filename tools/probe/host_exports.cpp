@@ -1,13 +1,10 @@
 #include "host_exports.h"
 
-typedef int32_t(__cdecl* HostCleanupProc)(void* data);
+#include "voveved.h"
 
 namespace {
 
-constexpr int32_t kCleanupWithdraw = 0;
-constexpr int32_t kCleanupRegister = 2;
-
-HostCleanupProc gProcedure;
+VovevedCleanupProc gProcedure;
 void* gData;
 
 }  // namespace
@@ -17,14 +14,14 @@ extern "C" {
 // The library looks only for the name; the value is not read.
 __declspec(dllexport) int32_t gRIZOVersion = 1;
 
-__declspec(dllexport) int32_t __cdecl RTSetCleanupProc(HostCleanupProc procedure, void* data,
+__declspec(dllexport) int32_t __cdecl RTSetCleanupProc(VovevedCleanupProc procedure, void* data,
                                                        int32_t mode) {
     switch (mode) {
-        case kCleanupRegister:
+        case kHostCleanupRegister:
             gProcedure = procedure;
             gData = data;
             return 0;
-        case kCleanupWithdraw:
+        case kHostCleanupWithdraw:
             gProcedure = nullptr;
             gData = nullptr;
             return 0;
@@ -40,7 +37,7 @@ bool hostCleanupRegistered() {
 }
 
 int32_t hostRunCleanup() {
-    HostCleanupProc procedure = gProcedure;
+    VovevedCleanupProc procedure = gProcedure;
     void* data = gData;
     gProcedure = nullptr;
     gData = nullptr;

@@ -5,10 +5,7 @@
 
 namespace {
 
-void writeHeader(JsonWriter& json) {
-    json.field("schemaVersion", kJsonSchemaVersion);
-    json.field("version", VOVEVED_VERSION_STRING);
-}
+constexpr int kJsonSchemaVersion = 1;
 
 void writeMouseReading(JsonWriter& json, const char* name, const MouseReading& reading,
                        bool cursorMode) {
@@ -101,6 +98,11 @@ void writeKind(JsonWriter& json, const KindReport& kind) {
 
 }  // namespace
 
+void writeJsonHeader(JsonWriter& json) {
+    json.field("schemaVersion", kJsonSchemaVersion);
+    json.field("version", VOVEVED_VERSION_STRING);
+}
+
 void writeKey(JsonWriter& json, int position) {
     json.beginObject();
     json.field("position", position);
@@ -134,11 +136,11 @@ void writeTeardownJson(JsonWriter& json, const Teardown& teardown) {
     }
 }
 
-void writeOutcomeJson(JsonWriter& json, bool failed, const FailedCall& failure) {
+void writeOutcomeJson(JsonWriter& json, const FailedCall& failure) {
     json.key("worked");
-    json.value(!failed);
+    json.value(failure.call.empty());
     json.key("firstFailure");
-    if (failed) {
+    if (!failure.call.empty()) {
         json.beginObject();
         json.field("call", failure.call.c_str());
         json.status(failure.status);
@@ -151,7 +153,7 @@ void writeOutcomeJson(JsonWriter& json, bool failed, const FailedCall& failure) 
 void writeJson(const ProbeReport& report, std::ostream& out) {
     JsonWriter json(out);
     json.beginObject();
-    writeHeader(json);
+    writeJsonHeader(json);
     json.key("library");
     json.bytes(report.library.data(), report.library.size());
     json.result("setup", report.setup);
@@ -166,16 +168,14 @@ void writeJson(const ProbeReport& report, std::ostream& out) {
     }
     json.endObject();
     writeTeardownJson(json, report.teardown);
-    FailedCall failure;
-    bool failed = report.firstFailure(&failure);
-    writeOutcomeJson(json, failed, failure);
+    writeOutcomeJson(json, report.failure);
     json.endObject();
 }
 
 void writeJsonError(const std::string& message, int exitCode, std::ostream& out, bool compact) {
     JsonWriter json(out, compact);
     json.beginObject();
-    writeHeader(json);
+    writeJsonHeader(json);
     json.key("error");
     json.beginObject();
     json.key("message");

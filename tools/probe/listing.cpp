@@ -6,15 +6,11 @@
 
 size_t ProductName::length() const { return strnlen(bytes, kProductNameSize); }
 
-bool noteFailure(const std::string& call, InputStatus status, FailedCall* failure,
+void noteFailure(const std::string& call, InputStatus status, FailedCall* failure,
                  InputStatus expected) {
-    if (status == expected) {
-        return false;
-    }
-    if (failure != nullptr && failure->call.empty()) {
+    if (status != expected && failure->call.empty()) {
         *failure = {call, status};
     }
-    return true;
 }
 
 std::string callText(const char* name, int32_t a) {
@@ -25,49 +21,35 @@ std::string callText(const char* name, int32_t a, int32_t b) {
     return std::string(name) + "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
 }
 
-bool Teardown::firstFailure(FailedCall* failure) const {
-    bool failed = false;
+void Teardown::firstFailure(FailedCall* failure) const {
     for (const CloseCall& call : closed) {
-        failed |= noteFailure(callText("closeObject", call.type, call.index), call.status, failure);
+        noteFailure(callText("closeObject", call.type, call.index), call.status, failure);
     }
-    failed |= noteFailure("closeAllDevice()", closeAll, failure);
+    noteFailure("closeAllDevice()", closeAll, failure);
     if (hostCleanupCalled) {
-        failed |= noteFailure("the host's cleanup call", hostCleanup, failure);
+        noteFailure("the host's cleanup call", hostCleanup, failure);
     }
-    return failed;
 }
 
-bool kindFailed(const KindReport& kind, bool readings, FailedCall* failure) {
-    bool failed = false;
+void noteKindFailure(const KindReport& kind, bool readings, FailedCall* failure) {
     for (const DeviceReport& device : kind.devices) {
-        failed |= noteFailure(callText("openDevice", kind.kind, device.index), device.open, failure);
+        noteFailure(callText("openDevice", kind.kind, device.index), device.open, failure);
         if (!readings || !device.opened()) {
             continue;
         }
         if (kind.kind == kDeviceMouse) {
-            failed |= noteFailure(callText("getMouseStateBothMode", 0, device.index),
-                                  device.relative.status, failure);
-            failed |= noteFailure(callText("getMouseStateBothMode", 1, device.index),
-                                  device.cursorMode.status, failure);
+            noteFailure(callText("getMouseStateBothMode", 0, device.index), device.relative.status,
+                        failure);
+            noteFailure(callText("getMouseStateBothMode", 1, device.index),
+                        device.cursorMode.status, failure);
         } else {
             const char* reader =
                 kind.kind == kDeviceJoystick ? "getJoystickState" : "getKeyboardState";
-            failed |= noteFailure(callText(reader, device.index), device.state, failure);
+            noteFailure(callText(reader, device.index), device.state, failure);
         }
     }
-    failed |= noteFailure(callText(infoCallName(kind.kind), kind.endIndex), kind.end, failure,
-                          kInputRefused);
-    return failed;
-}
-
-bool ProbeReport::firstFailure(FailedCall* failure) const {
-    bool failed = noteFailure("inputSystemSetup()", setup, failure);
-    for (const KindReport& kind : kinds) {
-        failed |= kindFailed(kind, true, failure);
-    }
-    failed |= noteFailure("getCursorPosition()", cursor, failure);
-    failed |= teardown.firstFailure(failure);
-    return failed;
+    noteFailure(callText(infoCallName(kind.kind), kind.endIndex), kind.end, failure,
+                kInputRefused);
 }
 
 namespace {
@@ -202,5 +184,11 @@ ProbeReport collectReport(const ProbeLibrary& lib) {
     }
     report.cursor = lib.getCursorPosition(&report.cursorX, &report.cursorY);
     report.teardown = closeEverything(lib, report.kinds);
+    noteFailure("inputSystemSetup()", report.setup, &report.failure);
+    for (const KindReport& kind : report.kinds) {
+        noteKindFailure(kind, true, &report.failure);
+    }
+    noteFailure("getCursorPosition()", report.cursor, &report.failure);
+    report.teardown.firstFailure(&report.failure);
     return report;
 }

@@ -20,16 +20,16 @@ struct ProductName {
 };
 
 struct JoystickValues {
-    int32_t axes[8] = {};
-    uint8_t buttons[32] = {};
-    int32_t povs[4] = {};
-    int32_t extended[24] = {};
+    int32_t axes[kJoystickAxisCount] = {};
+    uint8_t buttons[kJoystickButtonCount] = {};
+    int32_t povs[kJoystickPovCount] = {};
+    int32_t extended[kJoystickExtendedCount] = {};
 };
 
 struct MouseReading {
     InputStatus status = kInputOk;
-    int32_t position[3] = {};  // x, y (motion or cursor), wheel
-    uint8_t buttons[4] = {};
+    int32_t position[kMousePositionCount] = {};  // x, y (motion or cursor), wheel
+    uint8_t buttons[kMouseButtonCount] = {};
 };
 
 // One device of a kind. Values read are meaningful only where their status
@@ -64,7 +64,8 @@ struct CloseCall {
     InputStatus status;
 };
 
-// The first call that answered a failure, as "getKeyboardState(0)".
+// The first call that answered a failure, as "getKeyboardState(0)"; call is
+// empty while none has.
 struct FailedCall {
     std::string call;
     InputStatus status = kInputOk;
@@ -78,8 +79,8 @@ struct Teardown {
     bool hostCleanupCalled = false;
     int32_t hostCleanup = 0;
 
-    bool worked() const { return !firstFailure(nullptr); }
-    bool firstFailure(FailedCall* failure) const;
+    // Records the first call that failed unless failure holds one already.
+    void firstFailure(FailedCall* failure) const;
 };
 
 struct ProbeReport {
@@ -89,15 +90,12 @@ struct ProbeReport {
     InputStatus cursor = kInputOk;
     int32_t cursorX = 0, cursorY = 0;
     Teardown teardown;
-
-    bool worked() const { return !firstFailure(nullptr); }
-    // Whether some call failed; failure (when not null) gets the first one.
-    bool firstFailure(FailedCall* failure) const;
+    FailedCall failure;  // the first of all the calls above that failed
 };
 
-// Sets *failure (when not null and not set yet) and returns true when status
-// is not ok; "expected" is the answer that counts as working.
-bool noteFailure(const std::string& call, InputStatus status, FailedCall* failure,
+// Sets *failure to the call when status is not the answer that counts as
+// working ("expected") and failure holds none yet.
+void noteFailure(const std::string& call, InputStatus status, FailedCall* failure,
                  InputStatus expected = kInputOk);
 
 // "name(a)" and "name(a, b)": a call as the listing shows it.
@@ -110,8 +108,8 @@ const char* infoCallName(DeviceKind kind);  // "getJoyInfo", ...
 
 // Queries indices from 0 until the info query fails.
 KindReport listKind(const ProbeLibrary& lib, DeviceKind kind);
-// Whether listing, opening or (readings too) reading failed.
-bool kindFailed(const KindReport& kind, bool readings, FailedCall* failure);
+// Notes the first failure of listing, opening or (readings too) reading.
+void noteKindFailure(const KindReport& kind, bool readings, FailedCall* failure);
 
 InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues* values);
 // Zero-fills keys first: the reader only stores the keys that are down.

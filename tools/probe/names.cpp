@@ -1,7 +1,12 @@
 #include "names.h"
 
+#include <windows.h>
+
+#include <dinput.h>
 #include <stdint.h>
 #include <stdio.h>
+
+#include <iterator>
 
 namespace {
 
@@ -13,42 +18,56 @@ struct HresultName {
 // The results DirectInput and COM give that the library passes on untranslated.
 // Where DirectInput reuses a COM code (DIERR_READONLY is E_ACCESSDENIED) the
 // COM name stands.
-const HresultName kHresultNames[] = {
-    {0x00000001, "S_FALSE"},
-    {0x00000002, "DI_POLLEDDEVICE"},
-    {0x80004001, "E_NOTIMPL"},
-    {0x80004002, "E_NOINTERFACE"},
-    {0x80004003, "E_POINTER"},
-    {0x80004004, "E_ABORT"},
-    {0x80004005, "E_FAIL"},
-    {0x8000FFFF, "E_UNEXPECTED"},
-    {0x80040110, "CLASS_E_NOAGGREGATION"},
-    {0x80040154, "REGDB_E_CLASSNOTREG"},
-    {0x80040200, "DIERR_INSUFFICIENTPRIVS"},
-    {0x80040201, "DIERR_DEVICEFULL"},
-    {0x80040202, "DIERR_MOREDATA"},
-    {0x80040203, "DIERR_NOTDOWNLOADED"},
-    {0x80040204, "DIERR_HASEFFECTS"},
-    {0x80040205, "DIERR_NOTEXCLUSIVEACQUIRED"},
-    {0x80040206, "DIERR_INCOMPLETEEFFECT"},
-    {0x80040208, "DIERR_EFFECTPLAYING"},
-    {0x80040209, "DIERR_UNPLUGGED"},
-    {0x8004020A, "DIERR_REPORTFULL"},
-    {0x8004020B, "DIERR_MAPFILEFAIL"},
-    {0x80070002, "DIERR_NOTFOUND"},
-    {0x80070005, "E_ACCESSDENIED"},
-    {0x80070006, "E_HANDLE"},
-    {0x8007000C, "DIERR_NOTACQUIRED"},
-    {0x8007000E, "E_OUTOFMEMORY"},
-    {0x80070015, "DIERR_NOTINITIALIZED"},
-    {0x8007001E, "DIERR_INPUTLOST"},
-    {0x80070057, "E_INVALIDARG"},
-    {0x80070077, "DIERR_BADDRIVERVER"},
-    {0x800700AA, "DIERR_ACQUIRED"},
-    {0x8007047E, "DIERR_OLDDIRECTINPUTVERSION"},
-    {0x80070481, "DIERR_BETADIRECTINPUTVERSION"},
-    {0x800704DF, "DIERR_ALREADYINITIALIZED"},
+#define NAMED(code) {static_cast<uint32_t>(code), #code}
+constexpr HresultName kHresultNames[] = {
+    NAMED(S_FALSE),
+    NAMED(DI_POLLEDDEVICE),
+    NAMED(E_NOTIMPL),
+    NAMED(E_NOINTERFACE),
+    NAMED(E_POINTER),
+    NAMED(E_ABORT),
+    NAMED(E_FAIL),
+    NAMED(E_UNEXPECTED),
+    NAMED(CLASS_E_NOAGGREGATION),
+    NAMED(REGDB_E_CLASSNOTREG),
+    NAMED(DIERR_INSUFFICIENTPRIVS),
+    NAMED(DIERR_DEVICEFULL),
+    NAMED(DIERR_MOREDATA),
+    NAMED(DIERR_NOTDOWNLOADED),
+    NAMED(DIERR_HASEFFECTS),
+    NAMED(DIERR_NOTEXCLUSIVEACQUIRED),
+    NAMED(DIERR_INCOMPLETEEFFECT),
+    NAMED(DIERR_EFFECTPLAYING),
+    NAMED(DIERR_UNPLUGGED),
+    NAMED(DIERR_REPORTFULL),
+    NAMED(DIERR_MAPFILEFAIL),
+    NAMED(DIERR_NOTFOUND),
+    NAMED(E_ACCESSDENIED),
+    NAMED(E_HANDLE),
+    NAMED(DIERR_NOTACQUIRED),
+    NAMED(E_OUTOFMEMORY),
+    NAMED(DIERR_NOTINITIALIZED),
+    NAMED(DIERR_INPUTLOST),
+    NAMED(E_INVALIDARG),
+    NAMED(DIERR_BADDRIVERVER),
+    NAMED(DIERR_ACQUIRED),
+    NAMED(DIERR_OLDDIRECTINPUTVERSION),
+    NAMED(DIERR_BETADIRECTINPUTVERSION),
+    NAMED(DIERR_ALREADYINITIALIZED),
 };
+#undef NAMED
+
+constexpr bool eachCodeOnce() {
+    for (size_t i = 0; i < std::size(kHresultNames); ++i) {
+        for (size_t j = i + 1; j < std::size(kHresultNames); ++j) {
+            if (kHresultNames[i].code == kHresultNames[j].code) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(eachCodeOnce(), "a second name for a code would never be shown");
 
 // The Windows name of an HRESULT the library passes through unchanged; null
 // when there is none here.
@@ -62,6 +81,8 @@ const char* hresultName(InputStatus status) {
 }
 
 }  // namespace
+
+const char* const kAxisNames[kJoystickAxisCount] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
 
 std::string describeStatus(InputStatus status) {
     std::string text = std::to_string(status) + " ";

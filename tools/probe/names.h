@@ -1,5 +1,5 @@
-// How the probe shows a status code; the library's names come from
-// voveved.h (vovevedStatusName, vovevedKeyName).
+// How the probe names status codes and joystick axes; the library's own
+// names come from voveved.h (vovevedStatusName, vovevedKeyName).
 #pragma once
 
 #include <string>
@@ -10,3 +10,6 @@
 // not name shows as an HRESULT with its Windows name where there is one,
 // "-2147024891 0x80070005 E_ACCESSDENIED".
 std::string describeStatus(InputStatus status);
+
+// The axes in the order getJoystickState writes them: "X" ... "S1".
+extern const char* const kAxisNames[kJoystickAxisCount];

@@ -17,11 +17,11 @@ void writeJsonError(const std::string& message, int exitCode, std::ostream& out,
                     bool compact = false);
 
 // Parts the event stream shares with the document.
-constexpr int kJsonSchemaVersion = 1;
 class JsonWriter;
+void writeJsonHeader(JsonWriter& json);  // "schemaVersion" and "version"
 void writeKey(JsonWriter& json, int position);  // {"position": 26, "name": "Q"}
 void writeTeardownJson(JsonWriter& json, const Teardown& teardown);
-void writeOutcomeJson(JsonWriter& json, bool failed, const FailedCall& failure);
+void writeOutcomeJson(JsonWriter& json, const FailedCall& failure);  // "worked", "firstFailure"
 
 // A product name in double quotes; bytes outside printable ASCII as \xNN.
 std::string quotedName(const ProductName& name);

@@ -60,5 +60,5 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
         writeText(report, out);
     }
     out.flush();
-    return report.worked() ? kExitWorked : kExitFailed;
+    return report.failure.call.empty() ? kExitWorked : kExitFailed;
 }

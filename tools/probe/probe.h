@@ -6,8 +6,8 @@
 #include <vector>
 
 enum ProbeExit {
-    kExitWorked = 0,  // every call attempted answered 0
-    kExitFailed = 1,  // some call answered a failure
+    kExitWorked = 0,  // every call attempted answered 0; the live modes' reads do not count
+    kExitFailed = 1,  // some call counted answered a failure
     kExitUsage = 2    // bad arguments, or no usable library
 };
 

@@ -30,7 +30,7 @@ bool StopOnCtrlC::stopRequested() { return gStopRequested; }
 bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSession* session,
                   std::string* error) {
     session->setup = lib.inputSystemSetup();
-    session->failed = noteFailure("inputSystemSetup()", session->setup, &session->failure);
+    noteFailure("inputSystemSetup()", session->setup, &session->failure);
     for (int k = 0; k < kDeviceKinds; ++k) {
         KindReport& kind = session->kinds[k];
         kind = listKind(lib, kAllKinds[k]);
@@ -47,7 +47,7 @@ bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSessi
             device.open = lib.openDevice(kind.kind, device.index);
             session->devices.push_back({kind.kind, device});
         }
-        session->failed |= kindFailed(kind, false, &session->failure);
+        noteKindFailure(kind, false, &session->failure);
     }
     if (choice.given && session->devices.empty()) {
         *error = std::string("no ") + kindName(choice.kind) + " #" + std::to_string(choice.index);
@@ -60,12 +60,11 @@ bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSessi
     return true;
 }
 
-bool endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* teardown,
+void endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* teardown,
                 FailedCall* failure) {
     *teardown = closeEverything(lib, session.kinds);
     *failure = session.failure;
-    bool failed = teardown->firstFailure(failure);
-    return session.failed || failed;
+    teardown->firstFailure(failure);
 }
 
 Reading readWatched(const ProbeLibrary& lib, const WatchedDevice& device) {

@@ -20,7 +20,6 @@ struct LiveSession {
     // closeEverything closes just what was opened.
     KindReport kinds[kDeviceKinds];
     std::vector<WatchedDevice> devices;
-    bool failed = false;
     FailedCall failure;  // the first failure of setup, listing and opening
 };
 
@@ -30,9 +29,9 @@ struct LiveSession {
 bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSession* session,
                   std::string* error);
 
-// Closes everything opened. Returns whether any call of the session failed;
-// failure gets the first.
-bool endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* teardown,
+// Closes everything opened; failure gets the first call of the session that
+// failed, if one did.
+void endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* teardown,
                 FailedCall* failure);
 
 // One reading of a watched device; a mouse in relative mode. The values are

@@ -5,8 +5,6 @@
 
 namespace {
 
-const char* const kAxisNames[8] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
-
 void callLine(std::ostream& out, const char* indent, const std::string& call, InputStatus status) {
     out << indent << call << " -> " << describeStatus(status) << "\n";
 }
@@ -23,9 +21,11 @@ void writeCounts(const KindReport& kind, const DeviceReport& device, std::ostrea
             break;
         case kDeviceMouse:
             // The reader has room for four buttons, whatever the mouse has.
-            out << device.axes << " axes, " << device.buttons << " buttons"
-                << (device.buttons > 4 ? " (getMouseStateBothMode reads the first 4)" : "")
-                << "\n";
+            out << device.axes << " axes, " << device.buttons << " buttons";
+            if (device.buttons > kMouseButtonCount) {
+                out << " (getMouseStateBothMode reads the first " << kMouseButtonCount << ")";
+            }
+            out << "\n";
             break;
     }
 }
@@ -37,12 +37,12 @@ void writeJoystick(const DeviceReport& device, std::ostream& out) {
     }
     const JoystickValues& v = device.joystick;
     out << "      axes   ";
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kJoystickAxisCount; ++i) {
         out << " " << kAxisNames[i] << " " << v.axes[i];
     }
     out << "\n      buttons down:";
     bool any = false;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < kJoystickButtonCount; ++i) {
         if (v.buttons[i] != 0) {
             out << " " << i;
             any = true;
@@ -172,7 +172,5 @@ void writeText(const ProbeReport& report, std::ostream& out) {
     out << "\n";
     writeTeardownText(report.teardown, out);
     out << "\n";
-    FailedCall failure;
-    report.firstFailure(&failure);
-    writeResultText(failure, out);
+    writeResultText(report.failure, out);
 }

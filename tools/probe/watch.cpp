@@ -51,7 +51,7 @@ void update(DeviceView& view, const ProbeLibrary& lib) {
         view.totalY += view.reading.mouse.position[1];
         view.totalWheel += view.reading.mouse.position[2];
     } else if (view.device->kind == kDeviceJoystick) {
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < kJoystickAxisCount; ++i) {
             view.axisMoved[i] = view.axisMoved[i] || view.reading.joystick.axes[i] != 0;
         }
     }
@@ -129,9 +129,9 @@ int runWatch(const ProbeLibrary& lib, const LiveSession& session, int seconds,
     runFrames(lib, views, seconds, out);
     Teardown teardown;
     FailedCall failure;
-    bool failed = endSession(lib, session, &teardown, &failure);
+    endSession(lib, session, &teardown, &failure);
     writeTeardownText(teardown, out);
     writeResultText(failure, out);
     out.flush();
-    return failed ? kExitFailed : kExitWorked;
+    return failure.call.empty() ? kExitWorked : kExitFailed;
 }

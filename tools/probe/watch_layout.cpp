@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* const kAxisNames[8] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
-
 std::string cut(const std::string& line, int width) {
     return static_cast<int>(line.size()) > width ? line.substr(0, width) : line;
 }
@@ -49,7 +47,7 @@ void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int 
     // An odd number of cells, so that 0 falls on the centre mark.
     int barCells = std::min(41, std::max(5, width - 14));
     barCells -= 1 - barCells % 2;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kJoystickAxisCount; ++i) {
         if (i >= info.axes && !view.axisMoved[i]) {
             continue;
         }
@@ -61,7 +59,7 @@ void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int 
                             width));
     }
     std::vector<std::string> povs;
-    for (int i = 0; i < std::min(info.povs, 4); ++i) {
+    for (int i = 0; i < std::min<int32_t>(info.povs, kJoystickPovCount); ++i) {
         int32_t pov = values.povs[i];
         povs.push_back(std::to_string(i) + ":" +
                        (pov < 0 ? std::string("centred") : std::to_string(pov) + "deg"));
@@ -69,7 +67,7 @@ void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int 
     if (!povs.empty()) {
         wrapItems(lines, "  POV", povs, width);
     }
-    int buttons = std::min(info.buttons, 32);
+    int buttons = std::min<int32_t>(info.buttons, kJoystickButtonCount);
     if (buttons <= 0) {
         return;
     }
@@ -150,13 +148,16 @@ std::vector<std::string> deviceLines(const DeviceView& view, int width) {
 std::vector<std::string> layoutFrame(const FrameHeader& header,
                                      const std::vector<DeviceView>& devices, size_t selected,
                                      int width, int height) {
+    // The window's last row stays free: the cursor waits there, so that what
+    // the probe prints after the view comes below the last frame.
+    int rows = height > 1 ? height - 1 : height;
     std::vector<std::vector<std::string>> blocks;
     size_t total = 2;  // the title and the cursor
     for (const DeviceView& view : devices) {
         blocks.push_back(deviceLines(view, width));
         total += blocks.back().size();
     }
-    bool allFit = height <= 0 || total <= static_cast<size_t>(height);
+    bool allFit = rows <= 0 || total <= static_cast<size_t>(rows);
 
     char rate[32];
     snprintf(rate, sizeof rate, "%.1f fps", header.fps);
@@ -180,9 +181,9 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
             lines.insert(lines.end(), blocks[i].begin(), blocks[i].end());
         }
     }
-    if (height > 0 && lines.size() > static_cast<size_t>(height)) {
-        size_t hidden = lines.size() - height + 1;
-        lines.resize(height - 1);
+    if (rows > 0 && lines.size() > static_cast<size_t>(rows)) {
+        size_t hidden = lines.size() - rows + 1;
+        lines.resize(rows - 1);
         lines.push_back(cut("  ... " + std::to_string(hidden) + " more lines: enlarge the window",
                             width));
     }

@@ -14,7 +14,7 @@ struct DeviceView {
     int64_t totalX = 0, totalY = 0, totalWheel = 0;
     // Joystick: axes that read anything but 0 so far. The library gives an
     // axis count, not which axes; those beyond the count that move are shown.
-    bool axisMoved[8] = {};
+    bool axisMoved[kJoystickAxisCount] = {};
 };
 
 struct FrameHeader {
@@ -23,9 +23,10 @@ struct FrameHeader {
     std::string cursor;  // "cursor 12, 34", or the failing call
 };
 
-// The frame: a title line, the cursor, and every device when all fit in
-// height (0: no limit), otherwise only devices[selected] with a note on how
-// to switch. No line is longer than width.
+// The frame for a window of width and height (0: no limit): a title line,
+// the cursor, and every device when all fit, otherwise only
+// devices[selected] with a note on how to switch. No line is longer than
+// width, and the frame leaves the window's last row free.
 std::vector<std::string> layoutFrame(const FrameHeader& header,
                                      const std::vector<DeviceView>& devices, size_t selected,
                                      int width, int height);
