@@ -362,8 +362,8 @@ bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
         if (joystick != nullptr) joystick->Release();
         return false;
     }
-    int32_t axes[8], povs[4], extended[24];
-    uint8_t buttons[32];
+    int32_t axes[kJoystickAxisCount], povs[kJoystickPovCount], extended[kJoystickExtendedCount];
+    uint8_t buttons[kJoystickButtonCount];
     DIJOYSTATE2 raw;
     measure(
         "getJoystickState", [&] { lib.joystick(0, axes, buttons, povs, extended); },
@@ -411,8 +411,8 @@ int wineMode(Library& lib, DirectInputCreateAFn create) {
     BYTE keyState[256];
     measure(
         "getKeyboardState", [&] { lib.keyboard(0, keys); }, [&] { keyboard->GetDeviceState(256, keyState); });
-    int32_t position[3];
-    uint8_t buttons[4];
+    int32_t position[kMousePositionCount];
+    uint8_t buttons[kMouseButtonCount];
     DIMOUSESTATE mouseState;
     POINT point;
     measure(
