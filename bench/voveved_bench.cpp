@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_control.h"
-#include "virtual_joystick/virtual_joystick.h"
+#include "fakes/sim/sim_control.h"
+#include "virtual_joystick.h"
 #include "bench_timing.h"
 #include "voveved.h"
 

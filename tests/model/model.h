@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_control.h"
+#include "fakes/sim/sim_control.h"
 #include "voveved.h"
 
 namespace model {

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "watch_layout.h"
+#include "live/watch_layout.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <sstream>
 #include <thread>
 
-#include "host_exports.h"
+#include "library/host_exports.h"
 #include "json_check.h"
 #include "json_samples.h"
-#include "probe.h"
-#include "sim/sim_control.h"
+#include "command/probe.h"
+#include "fakes/sim/sim_control.h"
 #include "voveved.h"
 
 namespace {

@@ -1,10 +1,10 @@
-// One host stand-in module (tests/hosts), loaded and driven by a test.
+// One host stand-in module (tests/fakes/hosts), loaded and driven by a test.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "hosts/host_control.h"
+#include "fakes/hosts/host_control.h"
 
 class HostStandIn {
 public:

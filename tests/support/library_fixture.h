@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_control.h"
+#include "fakes/sim/sim_control.h"
 #include "support/guarded.h"
 #include "support/host_stand_in.h"
 #include "support/voveved_library.h"

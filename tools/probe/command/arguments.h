@@ -1,0 +1,28 @@
+// The probe's command line.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "live/session.h"
+
+enum class ProbeMode { list, watch, events, help, version };
+
+struct ProbeOptions {
+    ProbeMode mode = ProbeMode::list;
+    bool json = false;  // with list: one document; with events: one per line
+    std::string dll;    // empty: voveved.dll beside the executable
+    int seconds = 0;    // watch and events; 0: until stopped
+    DeviceChoice device;
+};
+
+extern const char kUsage[];
+
+// Parses the arguments after the program name; on a bad one returns false
+// and says why in error. options->json, and with --events options->mode,
+// are set even then, from wherever they stand, so that the complaint can
+// take the form asked for: with --events, one JSON line.
+bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
+                    std::string* error);

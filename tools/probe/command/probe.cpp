@@ -1,0 +1,65 @@
+#include "command/probe.h"
+
+#include "command/arguments.h"
+#include "live/events.h"
+#include "library/library.h"
+#include "report/json_output.h"
+#include "report/listing.h"
+#include "report/text_output.h"
+#include "live/session.h"
+#include "live/watch.h"
+
+namespace {
+
+// A complaint goes to stderr, or with --json to stdout as the error document
+// scripts read in place of the listing.
+int complain(const ProbeOptions& options, const std::string& message, std::ostream& out,
+             std::ostream& err) {
+    if (options.json) {
+        writeJsonError(message, kExitUsage, out, options.mode == ProbeMode::events);
+        out.flush();
+    } else {
+        err << "voveved-probe: " << message << "\n";
+    }
+    return kExitUsage;
+}
+
+}  // namespace
+
+int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ProbeOptions options;
+    std::string error;
+    if (!parseArguments(args, &options, &error)) {
+        return complain(options, error + " (see --help)", out, err);
+    }
+    if (options.mode == ProbeMode::help) {
+        out << kUsage;
+        return kExitWorked;
+    }
+    if (options.mode == ProbeMode::version) {
+        out << "voveved-probe " VOVEVED_VERSION_STRING "\n";
+        return kExitWorked;
+    }
+    ProbeLibrary lib;
+    if (!lib.load(options.dll.empty() ? libraryBesideExecutable() : fullPath(options.dll),
+                  &error)) {
+        return complain(options, error, out, err);
+    }
+    if (options.mode == ProbeMode::watch || options.mode == ProbeMode::events) {
+        StopOnCtrlC stop;
+        LiveSession session;
+        if (!startSession(lib, options.device, &session, &error)) {
+            return complain(options, error, out, err);
+        }
+        return options.mode == ProbeMode::watch ? runWatch(lib, session, options.seconds, out)
+                                                : runEvents(lib, session, options.json, options.seconds, out);
+    }
+    ProbeReport report = collectReport(lib);
+    if (options.json) {
+        writeJson(report, out);
+    } else {
+        writeText(report, out);
+    }
+    out.flush();
+    return report.failure.call.empty() ? kExitWorked : kExitFailed;
+}

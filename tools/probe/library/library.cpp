@@ -1,0 +1,83 @@
+#include "library/library.h"
+
+namespace {
+
+std::string systemMessage(DWORD code) {
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                          text[length - 1] == ' ' || text[length - 1] == '.')) {
+        --length;
+    }
+    std::string message = "error " + std::to_string(code);
+    if (length > 0) {
+        message += ": " + std::string(text, length);
+    }
+    return message;
+}
+
+template <typename F>
+bool bind(HMODULE module, const char* name, F& function, std::string* missing) {
+    function = reinterpret_cast<F>(GetProcAddress(module, name));
+    if (function == nullptr && missing->empty()) {
+        *missing = name;
+    }
+    return function != nullptr;
+}
+
+}  // namespace
+
+bool ProbeLibrary::load(const std::string& file, std::string* error) {
+    unload();
+    module = LoadLibraryA(file.c_str());
+    if (module == nullptr) {
+        *error = "cannot load " + file + " (" + systemMessage(GetLastError()) + ")";
+        return false;
+    }
+    char loaded[MAX_PATH];
+    DWORD length = GetModuleFileNameA(module, loaded, MAX_PATH);
+    path.assign(loaded, length);
+
+    std::string missing;
+    bind(module, "inputSystemSetup", inputSystemSetup, &missing);
+    bind(module, "getJoyInfo", getJoyInfo, &missing);
+    bind(module, "getKeyInfo", getKeyInfo, &missing);
+    bind(module, "getMouseInfo", getMouseInfo, &missing);
+    bind(module, "openDevice", openDevice, &missing);
+    bind(module, "closeObject", closeObject, &missing);
+    bind(module, "closeAllDevice", closeAllDevice, &missing);
+    bind(module, "getKeyboardState", getKeyboardState, &missing);
+    bind(module, "getMouseStateBothMode", getMouseStateBothMode, &missing);
+    bind(module, "getCursorPosition", getCursorPosition, &missing);
+    bind(module, "getJoystickState", getJoystickState, &missing);
+    if (!missing.empty()) {
+        *error = path + " does not export " + missing;
+        unload();
+        return false;
+    }
+    return true;
+}
+
+void ProbeLibrary::unload() {
+    if (module != nullptr) {
+        FreeLibrary(module);
+    }
+    module = nullptr;
+    path.clear();
+    static_cast<VovevedExports&>(*this) = VovevedExports{};
+}
+
+std::string libraryBesideExecutable() {
+    char file[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, file, MAX_PATH);
+    std::string path(file, length);
+    size_t slash = path.find_last_of("\\/");
+    return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "voveved.dll";
+}
+
+std::string fullPath(const std::string& file) {
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(file.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(full, length) : file;
+}

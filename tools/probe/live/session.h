@@ -1,0 +1,67 @@
+// What the live view and the event stream share: set up, list, open the
+// devices watched, stop on Ctrl+C, and close everything at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "library/library.h"
+#include "report/report.h"
+
+// One device picked with --device KIND:INDEX.
+struct DeviceChoice {
+    bool given = false;
+    DeviceKind kind = kDeviceJoystick;
+    int32_t index = 0;
+};
+// One opened (or failed to open) device being watched.
+struct WatchedDevice {
+    DeviceKind kind;
+    DeviceReport info;
+};
+
+struct LiveSession {
+    InputStatus setup = kInputOk;
+    // Every kind's listing, holding only the devices watched, so that
+    // closeEverything closes just what was opened.
+    KindReport kinds[kDeviceKinds];
+    std::vector<WatchedDevice> devices;
+    FailedCall failure;  // the first failure of setup, listing and opening
+};
+
+// Sets up, lists every kind and opens every device, or only the one chosen.
+// Returns false (nothing left open) when the chosen one is not there; error
+// says so.
+bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSession* session,
+                  std::string* error);
+
+// Closes everything opened; failure gets the first call of the session that
+// failed, if one did.
+void endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* teardown,
+                FailedCall* failure);
+
+// One reading of a watched device; a mouse in relative mode. The values are
+// meaningful only when status is 0.
+struct Reading {
+    InputStatus status = kInputOk;
+    uint8_t keys[kKeyCount] = {};
+    JoystickValues joystick;
+    MouseReading mouse;
+};
+
+Reading readWatched(const ProbeLibrary& lib, const WatchedDevice& device);
+std::string readCall(const WatchedDevice& device);  // "getKeyboardState(0)"
+
+// While alive, Ctrl+C (and Ctrl+Break) set stopRequested() instead of ending
+// the process, so that the view can give the terminal back and close the
+// devices. Wine delivers SIGINT the same way; SIGTERM ends a Wine process
+// outright, which is why scripts/probe.sh turns it into SIGINT.
+class StopOnCtrlC {
+public:
+    StopOnCtrlC();
+    ~StopOnCtrlC();
+    StopOnCtrlC(const StopOnCtrlC&) = delete;
+    StopOnCtrlC& operator=(const StopOnCtrlC&) = delete;
+
+    static bool stopRequested();
+};

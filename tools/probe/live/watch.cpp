@@ -1,0 +1,138 @@
+#include "live/watch.h"
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <thread>
+
+#include "live/console_screen.h"
+#include "report/names.h"
+#include "report/exit_codes.h"
+#include "report/failures.h"
+#include "report/text_output.h"
+#include "live/watch_layout.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kFramePeriod(33);
+// Frames written to a pipe have no window to fit.
+constexpr int kPipeWidth = 80;
+
+class FrameRate {
+public:
+    void frameDrawn(Clock::time_point now) {
+        times_.push_back(now);
+        while (now - times_.front() > std::chrono::seconds(1)) {
+            times_.pop_front();
+        }
+    }
+    double perSecond() const {
+        if (times_.size() < 2) {
+            return 0;
+        }
+        std::chrono::duration<double> span = times_.back() - times_.front();
+        return span.count() > 0 ? (times_.size() - 1) / span.count() : 0;
+    }
+
+private:
+    std::deque<Clock::time_point> times_;
+};
+
+void update(DeviceView& view, const ProbeLibrary& lib) {
+    if (!view.device->info.opened()) {
+        return;  // the frame shows the failed open instead
+    }
+    view.reading = readWatched(lib, *view.device);
+    if (view.reading.status != kInputOk) {
+        return;
+    }
+    if (view.device->kind == kDeviceMouse) {
+        view.totalX += view.reading.mouse.position[0];
+        view.totalY += view.reading.mouse.position[1];
+        view.totalWheel += view.reading.mouse.position[2];
+    } else if (view.device->kind == kDeviceJoystick) {
+        for (int i = 0; i < kJoystickAxisCount; ++i) {
+            view.axisMoved[i] = view.axisMoved[i] || view.reading.joystick.axes[i] != 0;
+        }
+    }
+}
+
+std::string cursorText(const ProbeLibrary& lib) {
+    int32_t x = 0, y = 0;
+    InputStatus status = lib.getCursorPosition(&x, &y);
+    if (status != kInputOk) {
+        return "getCursorPosition() -> " + describeStatus(status);
+    }
+    return "cursor " + std::to_string(x) + ", " + std::to_string(y);
+}
+
+void runFrames(const ProbeLibrary& lib, std::vector<DeviceView>& views, int seconds,
+               std::ostream& out) {
+    std::unique_ptr<ConsoleScreen> screen;
+    if (ConsoleScreen::attached()) {
+        screen.reset(new ConsoleScreen);
+    }
+    size_t selected = 0;
+    FrameRate rate;
+    Clock::time_point start = Clock::now(), next = start;
+    for (int number = 1; !StopOnCtrlC::stopRequested(); ++number) {
+        Clock::time_point now = Clock::now();
+        if (seconds > 0 && now - start >= std::chrono::seconds(seconds)) {
+            break;
+        }
+        for (DeviceView& view : views) {
+            update(view, lib);
+        }
+        rate.frameDrawn(now);
+        FrameHeader header{number, rate.perSecond(), cursorText(lib)};
+        if (screen) {
+            ScreenSize size = screen->size();
+            screen->draw(layoutFrame(header, views, selected, size.width, size.height));
+        } else {
+            for (const std::string& line : layoutFrame(header, views, 0, kPipeWidth, 0)) {
+                out << line << "\n";
+            }
+            out << "\n" << std::flush;
+        }
+        // A late frame moves the schedule on rather than hurrying the next ones.
+        next = std::max(next + kFramePeriod, Clock::now());
+        if (!screen) {
+            std::this_thread::sleep_until(next);
+            continue;
+        }
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+            ViewKey key = screen->waitKey(left.count() > 0 ? static_cast<DWORD>(left.count()) : 0);
+            if (key == ViewKey::quit) {
+                return;
+            }
+            if (!views.empty() && key == ViewKey::next) {
+                selected = (selected + 1) % views.size();
+            } else if (!views.empty() && key == ViewKey::previous) {
+                selected = (selected + views.size() - 1) % views.size();
+            }
+            if (key == ViewKey::none || StopOnCtrlC::stopRequested()) {
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int runWatch(const ProbeLibrary& lib, const LiveSession& session, int seconds,
+             std::ostream& out) {
+    std::vector<DeviceView> views(session.devices.size());
+    for (size_t i = 0; i < views.size(); ++i) {
+        views[i].device = &session.devices[i];
+    }
+    runFrames(lib, views, seconds, out);
+    Teardown teardown;
+    FailedCall failure;
+    endSession(lib, session, &teardown, &failure);
+    writeTeardownText(teardown, out);
+    writeResultText(failure, out);
+    out.flush();
+    return failure.call.empty() ? kExitWorked : kExitFailed;
+}

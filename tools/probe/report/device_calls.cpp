@@ -1,0 +1,74 @@
+#include "report/device_calls.h"
+
+#include <string.h>
+
+#include "library/host_exports.h"
+
+namespace {
+
+InputStatus queryInfo(const ProbeLibrary& lib, DeviceKind kind, DeviceReport* device) {
+    switch (kind) {
+        case kDeviceJoystick:
+            return lib.getJoyInfo(device->index, &device->axes, &device->buttons, &device->povs,
+                                  device->name.bytes);
+        case kDeviceKeyboard:
+            return lib.getKeyInfo(device->index, &device->buttons, device->name.bytes);
+        case kDeviceMouse:
+            return lib.getMouseInfo(device->index, &device->axes, &device->buttons,
+                                    device->name.bytes);
+    }
+    return kInputRefused;
+}
+
+}  // namespace
+
+KindReport listKind(const ProbeLibrary& lib, DeviceKind kind) {
+    KindReport report;
+    report.kind = kind;
+    for (int32_t index = 0;; ++index) {
+        DeviceReport device;
+        device.index = index;
+        InputStatus status = queryInfo(lib, kind, &device);
+        if (status != kInputOk) {
+            report.endIndex = index;
+            report.end = status;
+            return report;
+        }
+        report.devices.push_back(device);
+    }
+}
+
+InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues* values) {
+    return lib.getJoystickState(index, values->axes, values->buttons, values->povs,
+                                values->extended);
+}
+
+InputStatus readKeyboard(const ProbeLibrary& lib, int32_t index, uint8_t keys[kKeyCount]) {
+    memset(keys, 0, kKeyCount);
+    return lib.getKeyboardState(index, keys);
+}
+
+MouseReading readMouse(const ProbeLibrary& lib, uint8_t mode, int32_t index) {
+    MouseReading reading;
+    reading.status = lib.getMouseStateBothMode(mode, index, reading.position, reading.buttons);
+    return reading;
+}
+
+Teardown closeEverything(const ProbeLibrary& lib, const KindReport (&kinds)[kDeviceKinds]) {
+    Teardown teardown;
+    for (const KindReport& kind : kinds) {
+        for (const DeviceReport& device : kind.devices) {
+            if (device.opened()) {
+                teardown.closed.push_back(
+                    {kind.kind, device.index, lib.closeObject(kind.kind, device.index)});
+            }
+        }
+    }
+    teardown.closeAll = lib.closeAllDevice();
+    if (hostCleanupRegistered()) {
+        teardown.hostCleanupCalled = true;
+        teardown.hostCleanup = hostRunCleanup();
+    }
+    return teardown;
+}
+
