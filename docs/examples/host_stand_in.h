@@ -6,11 +6,19 @@
 
 #include <stdint.h>
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* Whether the library has a cleanup procedure registered right now. */
 int hostStandInRegistered(void);
 
 /* What the host does when it shuts down: calls a procedure still registered
  * (and forgets it). Returns its result, or 0 when none was registered. */
 int32_t hostStandInShutDown(void);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "library/host_exports.h"
+#include "host_stand_in.h"
 #include "json_check.h"
 #include "json_samples.h"
 #include "command/probe.h"
@@ -65,7 +65,7 @@ protected:
     void SetUp() override { simReset(); }
     void TearDown() override {
         EXPECT_EQ(GetModuleHandleA("voveved.dll"), nullptr) << "the probe left the library loaded";
-        EXPECT_FALSE(hostCleanupRegistered());
+        EXPECT_FALSE(hostStandInRegistered());
         if (everythingReleased) {
             EXPECT_EQ(simLiveRefs(), 0) << "references left held in the simulation";
         }

@@ -17,15 +17,6 @@ std::string systemMessage(DWORD code) {
     return message;
 }
 
-template <typename F>
-bool bind(HMODULE module, const char* name, F& function, std::string* missing) {
-    function = reinterpret_cast<F>(GetProcAddress(module, name));
-    if (function == nullptr && missing->empty()) {
-        *missing = name;
-    }
-    return function != nullptr;
-}
-
 }  // namespace
 
 bool ProbeLibrary::load(const std::string& file, std::string* error) {
@@ -39,20 +30,8 @@ bool ProbeLibrary::load(const std::string& file, std::string* error) {
     DWORD length = GetModuleFileNameA(module, loaded, MAX_PATH);
     path.assign(loaded, length);
 
-    std::string missing;
-    bind(module, "inputSystemSetup", inputSystemSetup, &missing);
-    bind(module, "getJoyInfo", getJoyInfo, &missing);
-    bind(module, "getKeyInfo", getKeyInfo, &missing);
-    bind(module, "getMouseInfo", getMouseInfo, &missing);
-    bind(module, "openDevice", openDevice, &missing);
-    bind(module, "closeObject", closeObject, &missing);
-    bind(module, "closeAllDevice", closeAllDevice, &missing);
-    bind(module, "getKeyboardState", getKeyboardState, &missing);
-    bind(module, "getMouseStateBothMode", getMouseStateBothMode, &missing);
-    bind(module, "getCursorPosition", getCursorPosition, &missing);
-    bind(module, "getJoystickState", getJoystickState, &missing);
-    if (!missing.empty()) {
-        *error = path + " does not export " + missing;
+    if (const char* missing = bind(module)) {
+        *error = path + " does not export " + std::string(missing);
         unload();
         return false;
     }

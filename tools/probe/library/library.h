@@ -6,22 +6,7 @@
 
 #include <string>
 
-#include "voveved.h"
-
-// The exports the probe calls.
-struct VovevedExports {
-    decltype(&::inputSystemSetup) inputSystemSetup = nullptr;
-    decltype(&::getJoyInfo) getJoyInfo = nullptr;
-    decltype(&::getKeyInfo) getKeyInfo = nullptr;
-    decltype(&::getMouseInfo) getMouseInfo = nullptr;
-    decltype(&::openDevice) openDevice = nullptr;
-    decltype(&::closeObject) closeObject = nullptr;
-    decltype(&::closeAllDevice) closeAllDevice = nullptr;
-    decltype(&::getKeyboardState) getKeyboardState = nullptr;
-    decltype(&::getMouseStateBothMode) getMouseStateBothMode = nullptr;
-    decltype(&::getCursorPosition) getCursorPosition = nullptr;
-    decltype(&::getJoystickState) getJoystickState = nullptr;
-};
+#include "library/exports.h"
 
 struct ProbeLibrary : VovevedExports {
     HMODULE module = nullptr;

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "library/host_exports.h"
+#include "host_stand_in.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ Teardown closeEverything(const ProbeLibrary& lib, const KindReport (&kinds)[kDev
         }
     }
     teardown.closeAll = lib.closeAllDevice();
-    if (hostCleanupRegistered()) {
+    if (hostStandInRegistered()) {
         teardown.hostCleanupCalled = true;
-        teardown.hostCleanup = hostRunCleanup();
+        teardown.hostCleanup = hostStandInShutDown();
     }
     return teardown;
 }
