@@ -144,7 +144,9 @@ VOVEVED_API InputStatus VOVEVED_CALL getMouseInfo(int32_t index, int32_t* axes, 
  * Only one caller may be inside the library at a time, on any thread, and
  * that includes the host running the cleanup procedure; the host may call
  * the library's exports from inside RTSetCleanupProc on the same thread
- * (docs/reference.md, "Host calls at awkward moments", says what each does). */
+ * (docs/reference.md, "Host calls at awkward moments", says what each does).
+ * The host hand-over functions below are the exception: they may be called
+ * on any thread at any moment. */
 VOVEVED_API InputStatus VOVEVED_CALL openDevice(int32_t type, int32_t index);
 VOVEVED_API InputStatus VOVEVED_CALL closeObject(int32_t type, int32_t index);
 VOVEVED_API InputStatus VOVEVED_CALL closeAllDevice(void);
