@@ -363,13 +363,25 @@ static_assert(sizeof(int32_t) * (kJoystickAxisCount + kJoystickPovCount + kJoyst
               "the joystick read's outputs");
 const DIJOYSTATE2* gFloorRecord;
 
-InputStatus __cdecl copyJoystickOutputs(int32_t, int32_t* axes, uint8_t* buttons, int32_t* povs,
-                                        int32_t* extended) {
+// Word by word, unrolled: neither a string move, whose start costs more than
+// these few words take, nor a call.
+template <int kBytes>
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) inline void copyWords(void* to,
+                                                                                   const void* from) {
+    static_assert(kBytes % 4 == 0, "whole words");
+    uint32_t* out = static_cast<uint32_t*>(to);
+    const uint32_t* in = static_cast<const uint32_t*>(from);
+#pragma GCC unroll 32
+    for (int i = 0; i < kBytes / 4; ++i) out[i] = in[i];
+}
+
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) InputStatus __cdecl copyJoystickOutputs(
+    int32_t, int32_t* axes, uint8_t* buttons, int32_t* povs, int32_t* extended) {
     const DIJOYSTATE2& record = *gFloorRecord;
-    memcpy(axes, &record.lX, sizeof(int32_t) * kJoystickAxisCount);
-    memcpy(buttons, record.rgbButtons, kJoystickButtonCount);
-    memcpy(povs, record.rgdwPOV, sizeof(int32_t) * kJoystickPovCount);
-    memcpy(extended, &record.lVX, sizeof(int32_t) * kJoystickExtendedCount);
+    copyWords<sizeof(int32_t) * kJoystickAxisCount>(axes, &record.lX);
+    copyWords<kJoystickButtonCount>(buttons, record.rgbButtons);
+    copyWords<sizeof(int32_t) * kJoystickPovCount>(povs, record.rgdwPOV);
+    copyWords<sizeof(int32_t) * kJoystickExtendedCount>(extended, &record.lVX);
     return 0;
 }
 
