@@ -9,7 +9,7 @@
 
 struct DeviceInfo {
     int32_t axes;      // joysticks and mice only
-    int32_t buttons;   // for a keyboard, the number of keys
+    int32_t buttons;   // a keyboard's number of keys, which getKeyInfo reports
     int32_t povs;      // joysticks only
     char productName[kProductNameSize];  // not necessarily zero-terminated
     GUID instanceGuid;
