@@ -353,6 +353,46 @@ bool plugJoystick(vjoy::Bus& bus, IDirectInputA* input, int* id, GUID* guid) {
     return false;
 }
 
+// The floor under the joystick read: its 176 output bytes copied plainly from
+// a record already in cache, called as the library's read is (through a
+// pointer, with the same arguments), against a call that copies nothing. Its
+// own ns/call is the least any conversion of the record can cost.
+static_assert(sizeof(int32_t) * (kJoystickAxisCount + kJoystickPovCount + kJoystickExtendedCount) +
+                      kJoystickButtonCount ==
+                  176,
+              "the joystick read's outputs");
+const DIJOYSTATE2* gFloorRecord;
+
+// Word by word, unrolled: neither a string move, whose start costs more than
+// these few words take, nor a call.
+template <int kBytes>
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) inline void copyWords(void* to,
+                                                                                   const void* from) {
+    static_assert(kBytes % 4 == 0, "whole words");
+    uint32_t* out = static_cast<uint32_t*>(to);
+    const uint32_t* in = static_cast<const uint32_t*>(from);
+#pragma GCC unroll 32
+    for (int i = 0; i < kBytes / 4; ++i) out[i] = in[i];
+}
+
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) InputStatus __cdecl copyJoystickOutputs(
+    int32_t, int32_t* axes, uint8_t* buttons, int32_t* povs, int32_t* extended) {
+    const DIJOYSTATE2& record = *gFloorRecord;
+    copyWords<sizeof(int32_t) * kJoystickAxisCount>(axes, &record.lX);
+    copyWords<kJoystickButtonCount>(buttons, record.rgbButtons);
+    copyWords<sizeof(int32_t) * kJoystickPovCount>(povs, record.rgdwPOV);
+    copyWords<sizeof(int32_t) * kJoystickExtendedCount>(extended, &record.lVX);
+    return 0;
+}
+
+InputStatus __cdecl copyNothing(int32_t, int32_t*, uint8_t*, int32_t*, int32_t*) {
+    return 0;
+}
+
+// Volatile, so that neither call is inlined.
+JoystickFn volatile gCopyJoystickOutputs = copyJoystickOutputs;
+JoystickFn volatile gCopyNothing = copyNothing;
+
 // The joystick read and open/close, with joystick 0 as the library's first
 // joystick; another device kept open spares open/close the teardown.
 bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
@@ -371,6 +411,10 @@ bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
             joystick->Poll();
             joystick->GetDeviceState(sizeof raw, &raw);
         });
+    gFloorRecord = &raw;
+    measure(
+        "floor: copy the 176 bytes", [&] { gCopyJoystickOutputs(0, axes, buttons, povs, extended); },
+        [&] { gCopyNothing(0, axes, buttons, povs, extended); });
     measure(
         "open+close joystick",
         [&] {

@@ -47,12 +47,43 @@ typedef enum DeviceKind {
     kDeviceMouse = 2
 } DeviceKind;
 
+/* The keys getKeyboardState reports, one per position of its array, in
+ * position order: KEY(name, DirectInput key) for the constant kKey<name> and
+ * DirectInput's DIK_<key>. Digits in numeric order, letters, F1 to F15, the
+ * other keys in order of their DirectInput names, then the keypad Enter and
+ * the apostrophe. */
+#define VOVEVED_KEYS(KEY)                                                                     \
+    KEY(0, 0) KEY(1, 1) KEY(2, 2) KEY(3, 3) KEY(4, 4)                                         \
+    KEY(5, 5) KEY(6, 6) KEY(7, 7) KEY(8, 8) KEY(9, 9)                                         \
+    KEY(A, A) KEY(B, B) KEY(C, C) KEY(D, D) KEY(E, E) KEY(F, F) KEY(G, G) KEY(H, H) KEY(I, I) \
+    KEY(J, J) KEY(K, K) KEY(L, L) KEY(M, M) KEY(N, N) KEY(O, O) KEY(P, P) KEY(Q, Q) KEY(R, R) \
+    KEY(S, S) KEY(T, T) KEY(U, U) KEY(V, V) KEY(W, W) KEY(X, X) KEY(Y, Y) KEY(Z, Z)           \
+    KEY(F1, F1) KEY(F2, F2) KEY(F3, F3) KEY(F4, F4) KEY(F5, F5) KEY(F6, F6) KEY(F7, F7)       \
+    KEY(F8, F8) KEY(F9, F9) KEY(F10, F10) KEY(F11, F11) KEY(F12, F12) KEY(F13, F13)           \
+    KEY(F14, F14) KEY(F15, F15)                                                               \
+    KEY(Add, ADD) KEY(Back, BACK) KEY(Backslash, BACKSLASH) KEY(Capital, CAPITAL)             \
+    KEY(Comma, COMMA) KEY(Decimal, DECIMAL) KEY(Delete, DELETE) KEY(Divide, DIVIDE)           \
+    KEY(Down, DOWN) KEY(End, END) KEY(Equals, EQUALS) KEY(Escape, ESCAPE) KEY(Grave, GRAVE)   \
+    KEY(Home, HOME) KEY(Insert, INSERT) KEY(LBracket, LBRACKET) KEY(LControl, LCONTROL)       \
+    KEY(Left, LEFT) KEY(LMenu, LMENU) KEY(LShift, LSHIFT) KEY(LWin, LWIN) KEY(Minus, MINUS)   \
+    KEY(Multiply, MULTIPLY) KEY(Next, NEXT) KEY(NumLock, NUMLOCK) KEY(Numpad0, NUMPAD0)       \
+    KEY(Numpad1, NUMPAD1) KEY(Numpad2, NUMPAD2) KEY(Numpad3, NUMPAD3) KEY(Numpad4, NUMPAD4)   \
+    KEY(Numpad5, NUMPAD5) KEY(Numpad6, NUMPAD6) KEY(Numpad7, NUMPAD7) KEY(Numpad8, NUMPAD8)   \
+    KEY(Numpad9, NUMPAD9) KEY(Pause, PAUSE) KEY(Period, PERIOD) KEY(Prior, PRIOR)             \
+    KEY(RBracket, RBRACKET) KEY(RControl, RCONTROL) KEY(Return, RETURN) KEY(Right, RIGHT)     \
+    KEY(RMenu, RMENU) KEY(RShift, RSHIFT) KEY(RWin, RWIN) KEY(Scroll, SCROLL)                 \
+    KEY(Semicolon, SEMICOLON) KEY(Slash, SLASH) KEY(Space, SPACE) KEY(Subtract, SUBTRACT)     \
+    KEY(Tab, TAB) KEY(Up, UP)                                                                 \
+    KEY(NumpadEnter, NUMPADENTER) KEY(Apostrophe, APOSTROPHE)
+
+#define VOVEVED_KEY_ONE_(name, key) +1
+
 enum {
     kMaxJoysticks = 8,
     kMaxKeyboards = 2,
     kMaxMice = 2,
     kProductNameSize = 80, /* name buffers: 80 bytes, not always zero-terminated */
-    kKeyCount = 105,       /* bytes getKeyboardState may write */
+    kKeyCount = 0 VOVEVED_KEYS(VOVEVED_KEY_ONE_), /* 105: bytes getKeyboardState may write */
     /* The arrays the other readers fill, each written in full. */
     kJoystickAxisCount = 8,
     kJoystickButtonCount = 32,
@@ -61,6 +92,7 @@ enum {
     kMousePositionCount = 3,
     kMouseButtonCount = 4
 };
+#undef VOVEVED_KEY_ONE_
 
 /* The mode argument of getMouseStateBothMode: 1 reports the cursor, any
  * other value the relative motion. */
@@ -112,119 +144,20 @@ VOVEVED_API InputStatus VOVEVED_CALL getMouseInfo(int32_t index, int32_t* axes, 
  * Only one caller may be inside the library at a time, on any thread, and
  * that includes the host running the cleanup procedure; the host may call
  * the library's exports from inside RTSetCleanupProc on the same thread
- * (docs/reference.md, "Host calls at awkward moments", says what each does). */
+ * (docs/reference.md, "Host calls at awkward moments", says what each does).
+ * The host hand-over functions below are the exception: they may be called
+ * on any thread at any moment. */
 VOVEVED_API InputStatus VOVEVED_CALL openDevice(int32_t type, int32_t index);
 VOVEVED_API InputStatus VOVEVED_CALL closeObject(int32_t type, int32_t index);
 VOVEVED_API InputStatus VOVEVED_CALL closeAllDevice(void);
 
-/* Positions in the keys array of getKeyboardState, one per reported key. */
+/* Positions in the keys array of getKeyboardState: kKey0 = 0 to
+ * kKeyApostrophe = 104. */
+#define VOVEVED_KEY_POSITION_(name, key) kKey##name,
 typedef enum VovevedKey {
-    kKey0 = 0,            /* DIK_0 */
-    kKey1 = 1,            /* DIK_1 */
-    kKey2 = 2,            /* DIK_2 */
-    kKey3 = 3,            /* DIK_3 */
-    kKey4 = 4,            /* DIK_4 */
-    kKey5 = 5,            /* DIK_5 */
-    kKey6 = 6,            /* DIK_6 */
-    kKey7 = 7,            /* DIK_7 */
-    kKey8 = 8,            /* DIK_8 */
-    kKey9 = 9,            /* DIK_9 */
-    kKeyA = 10,           /* DIK_A */
-    kKeyB = 11,           /* DIK_B */
-    kKeyC = 12,           /* DIK_C */
-    kKeyD = 13,           /* DIK_D */
-    kKeyE = 14,           /* DIK_E */
-    kKeyF = 15,           /* DIK_F */
-    kKeyG = 16,           /* DIK_G */
-    kKeyH = 17,           /* DIK_H */
-    kKeyI = 18,           /* DIK_I */
-    kKeyJ = 19,           /* DIK_J */
-    kKeyK = 20,           /* DIK_K */
-    kKeyL = 21,           /* DIK_L */
-    kKeyM = 22,           /* DIK_M */
-    kKeyN = 23,           /* DIK_N */
-    kKeyO = 24,           /* DIK_O */
-    kKeyP = 25,           /* DIK_P */
-    kKeyQ = 26,           /* DIK_Q */
-    kKeyR = 27,           /* DIK_R */
-    kKeyS = 28,           /* DIK_S */
-    kKeyT = 29,           /* DIK_T */
-    kKeyU = 30,           /* DIK_U */
-    kKeyV = 31,           /* DIK_V */
-    kKeyW = 32,           /* DIK_W */
-    kKeyX = 33,           /* DIK_X */
-    kKeyY = 34,           /* DIK_Y */
-    kKeyZ = 35,           /* DIK_Z */
-    kKeyF1 = 36,          /* DIK_F1 */
-    kKeyF2 = 37,          /* DIK_F2 */
-    kKeyF3 = 38,          /* DIK_F3 */
-    kKeyF4 = 39,          /* DIK_F4 */
-    kKeyF5 = 40,          /* DIK_F5 */
-    kKeyF6 = 41,          /* DIK_F6 */
-    kKeyF7 = 42,          /* DIK_F7 */
-    kKeyF8 = 43,          /* DIK_F8 */
-    kKeyF9 = 44,          /* DIK_F9 */
-    kKeyF10 = 45,         /* DIK_F10 */
-    kKeyF11 = 46,         /* DIK_F11 */
-    kKeyF12 = 47,         /* DIK_F12 */
-    kKeyF13 = 48,         /* DIK_F13 */
-    kKeyF14 = 49,         /* DIK_F14 */
-    kKeyF15 = 50,         /* DIK_F15 */
-    kKeyAdd = 51,         /* DIK_ADD */
-    kKeyBack = 52,        /* DIK_BACK */
-    kKeyBackslash = 53,   /* DIK_BACKSLASH */
-    kKeyCapital = 54,     /* DIK_CAPITAL */
-    kKeyComma = 55,       /* DIK_COMMA */
-    kKeyDecimal = 56,     /* DIK_DECIMAL */
-    kKeyDelete = 57,      /* DIK_DELETE */
-    kKeyDivide = 58,      /* DIK_DIVIDE */
-    kKeyDown = 59,        /* DIK_DOWN */
-    kKeyEnd = 60,         /* DIK_END */
-    kKeyEquals = 61,      /* DIK_EQUALS */
-    kKeyEscape = 62,      /* DIK_ESCAPE */
-    kKeyGrave = 63,       /* DIK_GRAVE */
-    kKeyHome = 64,        /* DIK_HOME */
-    kKeyInsert = 65,      /* DIK_INSERT */
-    kKeyLBracket = 66,    /* DIK_LBRACKET */
-    kKeyLControl = 67,    /* DIK_LCONTROL */
-    kKeyLeft = 68,        /* DIK_LEFT */
-    kKeyLMenu = 69,       /* DIK_LMENU */
-    kKeyLShift = 70,      /* DIK_LSHIFT */
-    kKeyLWin = 71,        /* DIK_LWIN */
-    kKeyMinus = 72,       /* DIK_MINUS */
-    kKeyMultiply = 73,    /* DIK_MULTIPLY */
-    kKeyNext = 74,        /* DIK_NEXT */
-    kKeyNumLock = 75,     /* DIK_NUMLOCK */
-    kKeyNumpad0 = 76,     /* DIK_NUMPAD0 */
-    kKeyNumpad1 = 77,     /* DIK_NUMPAD1 */
-    kKeyNumpad2 = 78,     /* DIK_NUMPAD2 */
-    kKeyNumpad3 = 79,     /* DIK_NUMPAD3 */
-    kKeyNumpad4 = 80,     /* DIK_NUMPAD4 */
-    kKeyNumpad5 = 81,     /* DIK_NUMPAD5 */
-    kKeyNumpad6 = 82,     /* DIK_NUMPAD6 */
-    kKeyNumpad7 = 83,     /* DIK_NUMPAD7 */
-    kKeyNumpad8 = 84,     /* DIK_NUMPAD8 */
-    kKeyNumpad9 = 85,     /* DIK_NUMPAD9 */
-    kKeyPause = 86,       /* DIK_PAUSE */
-    kKeyPeriod = 87,      /* DIK_PERIOD */
-    kKeyPrior = 88,       /* DIK_PRIOR */
-    kKeyRBracket = 89,    /* DIK_RBRACKET */
-    kKeyRControl = 90,    /* DIK_RCONTROL */
-    kKeyReturn = 91,      /* DIK_RETURN */
-    kKeyRight = 92,       /* DIK_RIGHT */
-    kKeyRMenu = 93,       /* DIK_RMENU */
-    kKeyRShift = 94,      /* DIK_RSHIFT */
-    kKeyRWin = 95,        /* DIK_RWIN */
-    kKeyScroll = 96,      /* DIK_SCROLL */
-    kKeySemicolon = 97,   /* DIK_SEMICOLON */
-    kKeySlash = 98,       /* DIK_SLASH */
-    kKeySpace = 99,       /* DIK_SPACE */
-    kKeySubtract = 100,   /* DIK_SUBTRACT */
-    kKeyTab = 101,        /* DIK_TAB */
-    kKeyUp = 102,         /* DIK_UP */
-    kKeyNumpadEnter = 103, /* DIK_NUMPADENTER */
-    kKeyApostrophe = 104  /* DIK_APOSTROPHE */
+    VOVEVED_KEYS(VOVEVED_KEY_POSITION_)
 } VovevedKey;
+#undef VOVEVED_KEY_POSITION_
 
 /* Header-only helpers for showing results; nothing in the DLL. */
 
@@ -258,21 +191,12 @@ static inline const char* vovevedStatusName(InputStatus status) {
 
 /* The name of a position of getKeyboardState's array, its constant without
  * "kKey" ("Escape" for kKeyEscape), or null outside 0..kKeyCount-1. */
+#define VOVEVED_KEY_NAME_(name, key) #name,
 static inline const char* vovevedKeyName(int position) {
-    static const char* const names[kKeyCount] = {
-        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C", "D", "E", "F", "G",
-        "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
-        "Y", "Z", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-        "F13", "F14", "F15", "Add", "Back", "Backslash", "Capital", "Comma", "Decimal",
-        "Delete", "Divide", "Down", "End", "Equals", "Escape", "Grave", "Home", "Insert",
-        "LBracket", "LControl", "Left", "LMenu", "LShift", "LWin", "Minus", "Multiply", "Next",
-        "NumLock", "Numpad0", "Numpad1", "Numpad2", "Numpad3", "Numpad4", "Numpad5", "Numpad6",
-        "Numpad7", "Numpad8", "Numpad9", "Pause", "Period", "Prior", "RBracket", "RControl",
-        "Return", "Right", "RMenu", "RShift", "RWin", "Scroll", "Semicolon", "Slash", "Space",
-        "Subtract", "Tab", "Up", "NumpadEnter", "Apostrophe",
-    };
+    static const char* const names[kKeyCount] = {VOVEVED_KEYS(VOVEVED_KEY_NAME_)};
     return position >= 0 && position < kKeyCount ? names[position] : 0;
 }
+#undef VOVEVED_KEY_NAME_
 
 /* State readers. Each reads one open device; the keyboard reader only ever
  * stores 1s, so pass a zero-filled array of kKeyCount bytes. */

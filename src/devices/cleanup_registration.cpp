@@ -16,11 +16,10 @@ DWORD currentThread() {
 }
 
 // The thread inside each host call, or 0. Re-entry is a matter of one
-// thread: callers are never inside the library on two threads at once, but
-// the binding is exercised by closes from many threads, and one thread's
-// call must not pass for another's re-entry. A withdrawal can happen inside
-// a registration (the host ran the procedure there); neither call is made
-// from inside one of its own kind, as setup and teardown refuse that.
+// thread: callers take turns, possibly on different threads, and only the
+// thread inside the host call can be calling back. A withdrawal can happen
+// inside a registration (the host ran the procedure there); neither call is
+// made from inside one of its own kind, as setup and teardown refuse that.
 DWORD gRegisteringThread;
 DWORD gWithdrawingThread;
 

@@ -8,36 +8,19 @@ namespace {
 // Unacquire's and Release's results are of no use here: the slot is given
 // up regardless.
 template <typename Device>
-void closeSlot(int32_t index, int32_t count, Device** slots, int32_t& openCount) {
-    if (!indexInRange(index, count) || slots[index] == nullptr) {
+void closeSlot(const DeviceKindTable<Device>& kind, int32_t index) {
+    if (!indexInRange(index, kind.count) || kind.slots[index] == nullptr) {
         return;
     }
-    Device* device = slots[index];
+    Device* device = kind.slots[index];
     device->Unacquire();
     device->Release();
-    openCount -= 1;
-    slots[index] = nullptr;
+    kind.openCount -= 1;
+    kind.slots[index] = nullptr;
 }
 
-void closeSlotOfKind(int32_t type, int32_t index) {
-    switch (type) {
-        case kDeviceJoystick:
-            closeSlot(index, gJoystickCount, gJoystickDevices, gOpenJoysticks);
-            break;
-        case kDeviceKeyboard:
-            closeSlot(index, gKeyboardCount, gKeyboardDevices, gOpenKeyboards);
-            break;
-        case kDeviceMouse:
-            closeSlot(index, gMouseCount, gMouseDevices, gOpenMice);
-            break;
-        default:
-            break;
-    }
-}
-
-// Closes the slot, then tears down if nothing of any kind is left open.
-int32_t closeThenTearDownIfIdle(int32_t type, int32_t index) {
-    closeSlotOfKind(type, index);
+// Tears down if nothing of any kind is left open.
+int32_t tearDownIfIdle() {
     if (anyDeviceOpen()) {
         return 0;
     }
@@ -64,23 +47,34 @@ int32_t releaseInputSystem() {
 extern "C" {
 
 InputStatus __cdecl closeObject(int32_t type, int32_t index) {
-    return closeThenTearDownIfIdle(type, index);
+    switch (type) {
+        case kDeviceJoystick:
+            closeSlot(kJoysticks, index);
+            break;
+        case kDeviceKeyboard:
+            closeSlot(kKeyboards, index);
+            break;
+        case kDeviceMouse:
+            closeSlot(kMice, index);
+            break;
+        default:
+            break;
+    }
+    return tearDownIfIdle();
 }
 
 // The teardown test runs after every index of the pass, so the withdrawal
 // repeats at each index after the last open device closed. Reached from
 // inside a withdrawal (a host running the procedure there), the pass finds
-// nothing open and each of its teardowns returns at once.
+// nothing open and each of its teardowns returns at once. A withdrawal's
+// failure is not reported by the pass.
 InputStatus __cdecl closeAllDevice(void) {
-    for (int32_t i = 0; i < gJoystickCount; ++i) {
-        closeThenTearDownIfIdle(kDeviceJoystick, i);
-    }
-    for (int32_t i = 0; i < gKeyboardCount; ++i) {
-        closeThenTearDownIfIdle(kDeviceKeyboard, i);
-    }
-    for (int32_t i = 0; i < gMouseCount; ++i) {
-        closeThenTearDownIfIdle(kDeviceMouse, i);
-    }
+    forEachKind([](const auto& kind) {
+        for (int32_t i = 0; i < kind.count; ++i) {
+            closeSlot(kind, i);
+            tearDownIfIdle();
+        }
+    });
     return anyDeviceOpen() ? -1 : 0;
 }
 

@@ -2,11 +2,7 @@
 #pragma once
 
 #include "devices/dinput_boundary.h"
-#include "voveved.h"
 
 BOOL CALLBACK enumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID context);
 BOOL CALLBACK enumKeyboardCallback(LPCDIDEVICEINSTANCEA instance, LPVOID context);
 BOOL CALLBACK enumMouseCallback(LPCDIDEVICEINSTANCEA instance, LPVOID context);
-
-InputStatus queryJoystickCaps(IDirectInputDevice2A* device, int32_t* axes, int32_t* buttons,
-                              int32_t* povs);

@@ -5,13 +5,24 @@
 
 namespace {
 
-// Runs setup if none ever completed; a failure comes back translated.
-InputStatus ensureEnumerated() {
-    if (gSetupDone != 0) {
-        return 0;
+// The entry describing index, after setting up if no setup ever completed:
+// null, with status set, when that setup failed (its result translated) or
+// index is not below the kind's count (-1).
+template <typename Device>
+const DeviceInfo* enumeratedEntry(const DeviceKindTable<Device>& kind, int32_t index,
+                                  InputStatus& status) {
+    if (gSetupDone == 0) {
+        status = inputSystemSetup();
+        if (status < 0) {
+            status = translateDirectInputError(status);
+            return nullptr;
+        }
     }
-    InputStatus status = inputSystemSetup();
-    return status < 0 ? translateDirectInputError(status) : 0;
+    if (!indexInRange(index, kind.count)) {
+        status = -1;
+        return nullptr;
+    }
+    return &kind.info[index];
 }
 
 void copyName(char* name, const DeviceInfo& entry) {
@@ -27,17 +38,15 @@ InputStatus __cdecl getJoyInfo(int32_t index, int32_t* axes, int32_t* buttons, i
     if (axes == nullptr || buttons == nullptr || povs == nullptr || name == nullptr) {
         return kInputInvalidParam;
     }
-    if (InputStatus status = ensureEnumerated()) {
+    InputStatus status;
+    const DeviceInfo* entry = enumeratedEntry(kJoysticks, index, status);
+    if (entry == nullptr) {
         return status;
     }
-    if (!indexInRange(index, gJoystickCount)) {
-        return -1;
-    }
-    const DeviceInfo& entry = gJoystickInfo[index];
-    *axes = entry.axes;
-    *buttons = entry.buttons;
-    *povs = entry.povs;
-    copyName(name, entry);
+    *axes = entry->axes;
+    *buttons = entry->buttons;
+    *povs = entry->povs;
+    copyName(name, *entry);
     return 0;
 }
 
@@ -45,15 +54,13 @@ InputStatus __cdecl getKeyInfo(int32_t index, int32_t* keys, char* name) {
     if (keys == nullptr || name == nullptr) {
         return kInputInvalidParam;
     }
-    if (InputStatus status = ensureEnumerated()) {
+    InputStatus status;
+    const DeviceInfo* entry = enumeratedEntry(kKeyboards, index, status);
+    if (entry == nullptr) {
         return status;
     }
-    if (!indexInRange(index, gKeyboardCount)) {
-        return -1;
-    }
-    const DeviceInfo& entry = gKeyboardInfo[index];
-    *keys = entry.buttons;
-    copyName(name, entry);
+    *keys = entry->buttons;
+    copyName(name, *entry);
     return 0;
 }
 
@@ -61,16 +68,14 @@ InputStatus __cdecl getMouseInfo(int32_t index, int32_t* axes, int32_t* buttons,
     if (axes == nullptr || buttons == nullptr || name == nullptr) {
         return kInputInvalidParam;
     }
-    if (InputStatus status = ensureEnumerated()) {
+    InputStatus status;
+    const DeviceInfo* entry = enumeratedEntry(kMice, index, status);
+    if (entry == nullptr) {
         return status;
     }
-    if (!indexInRange(index, gMouseCount)) {
-        return -1;
-    }
-    const DeviceInfo& entry = gMouseInfo[index];
-    *axes = entry.axes;
-    *buttons = entry.buttons;
-    copyName(name, entry);
+    *axes = entry->axes;
+    *buttons = entry->buttons;
+    copyName(name, *entry);
     return 0;
 }
 

@@ -8,23 +8,29 @@ namespace {
 constexpr LONG kAxisMin = -32768;
 constexpr LONG kAxisMax = 32767;
 
-// Keyboards and mice keep the interface CreateDevice returned. No
-// cooperative level is set: DirectInput's default applies.
-int32_t openPlainDevice(int32_t index, int32_t count, const DeviceInfo* table,
-                        IDirectInputDeviceA** slots, int32_t& openCount,
-                        const DIDATAFORMAT& format) {
-    if (!indexInRange(index, count)) {
+// Creates the device behind index, lets configure set it up, acquires it and
+// stores it in the kind's slot. The first failure releases what was obtained
+// and is returned raw. No cooperative level is set: DirectInput's default
+// applies.
+template <typename Device, typename Configure>
+int32_t openInSlot(const DeviceKindTable<Device>& kind, int32_t index, Configure configure) {
+    if (!indexInRange(index, kind.count)) {
         return kInputNoDevice;
     }
-    if (slots[index] != nullptr) {
+    if (kind.slots[index] != nullptr) {
         return 0;
     }
-    IDirectInputDeviceA* device = nullptr;
-    HRESULT hr = gDirectInput->CreateDevice(table[index].instanceGuid, &device, nullptr);
+    IDirectInputDeviceA* created = nullptr;
+    HRESULT hr = gDirectInput->CreateDevice(kind.info[index].instanceGuid, &created, nullptr);
     if (FAILED(hr)) {
         return hr;
     }
-    hr = device->SetDataFormat(&format);
+    Device* device = nullptr;
+    hr = keptInterface(created, device);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    hr = configure(device);
     if (SUCCEEDED(hr)) {
         hr = device->Acquire();
     }
@@ -32,8 +38,8 @@ int32_t openPlainDevice(int32_t index, int32_t count, const DeviceInfo* table,
         device->Release();
         return hr;
     }
-    slots[index] = device;
-    openCount += 1;
+    kind.slots[index] = device;
+    kind.openCount += 1;
     return 0;
 }
 
@@ -53,48 +59,23 @@ BOOL CALLBACK axisRangeCallback(LPCDIDEVICEOBJECTINSTANCEA object, LPVOID contex
     return FAILED(hr) ? translateDirectInputError(hr) : DIENUM_CONTINUE;
 }
 
+// A joystick's axes are given their range between its data format and the
+// acquire.
 int32_t openJoystick(int32_t index) {
-    if (!indexInRange(index, gJoystickCount)) {
-        return kInputNoDevice;
-    }
-    if (gJoystickDevices[index] != nullptr) {
-        return 0;
-    }
-    IDirectInputDeviceA* created = nullptr;
-    HRESULT hr = gDirectInput->CreateDevice(gJoystickInfo[index].instanceGuid, &created, nullptr);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    IDirectInputDevice2A* device = nullptr;
-    hr = created->QueryInterface(IID_IDirectInputDevice2A, reinterpret_cast<void**>(&device));
-    // On success the second interface keeps the device alive.
-    created->Release();
-    if (FAILED(hr)) {
-        return hr;
-    }
-    hr = device->SetDataFormat(&c_dfDIJoystick2);
-    if (SUCCEEDED(hr)) {
-        hr = device->EnumObjects(axisRangeCallback, device, DIDFT_AXIS);
-    }
-    if (SUCCEEDED(hr)) {
-        hr = device->Acquire();
-    }
-    if (FAILED(hr)) {
-        device->Release();
-        return hr;
-    }
-    gJoystickDevices[index] = device;
-    gOpenJoysticks += 1;
-    return 0;
+    return openInSlot(kJoysticks, index, [](IDirectInputDevice2A* device) {
+        HRESULT hr = device->SetDataFormat(&c_dfDIJoystick2);
+        return FAILED(hr) ? hr : device->EnumObjects(axisRangeCallback, device, DIDFT_AXIS);
+    });
 }
 
 int32_t openKeyboard(int32_t index) {
-    return openPlainDevice(index, gKeyboardCount, gKeyboardInfo, gKeyboardDevices, gOpenKeyboards,
-                           c_dfDIKeyboard);
+    return openInSlot(kKeyboards, index,
+                      [](IDirectInputDeviceA* device) { return device->SetDataFormat(&c_dfDIKeyboard); });
 }
 
 int32_t openMouse(int32_t index) {
-    return openPlainDevice(index, gMouseCount, gMouseInfo, gMouseDevices, gOpenMice, c_dfDIMouse);
+    return openInSlot(kMice, index,
+                      [](IDirectInputDeviceA* device) { return device->SetDataFormat(&c_dfDIMouse); });
 }
 
 extern "C" InputStatus __cdecl openDevice(int32_t type, int32_t index) {

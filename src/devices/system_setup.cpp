@@ -42,12 +42,9 @@ extern "C" InputStatus __cdecl inputSystemSetup(void) {
     }
     gDirectInput = directInput;
 
-    gJoystickCount = 0;
-    gKeyboardCount = 0;
-    gMouseCount = 0;
-    gOpenJoysticks = 0;
-    gOpenKeyboards = 0;
-    gOpenMice = 0;
+    // The open counters need no reset: with no DirectInput object nothing is
+    // open, so every slot is null and every counter 0 already.
+    forEachKind([](const auto& kind) { kind.count = 0; });
 
     for (const KindEnumeration& kind : kEnumerations) {
         hr = gDirectInput->EnumDevices(kind.deviceType, kind.callback, nullptr, DIEDFL_ATTACHEDONLY);

@@ -30,7 +30,8 @@ hostThunkTail:
      * no return address of ours is pushed. A jump would need the entry in a
      * register (all of them are the caller's) or in a process-wide word,
      * where another thread binding in between could send this call to its
-     * module; the slot is this call's own. The return is mispredicted, which
-     * costs about 12 ns per call against a jump (bench/thunk_bench.cpp), on
-     * a call made once per setup and a few times per teardown. */
+     * module; the slot is this call's own. The return is mispredicted;
+     * voveved-thunk-bench (bench/thunk_bench.cpp) measures what that costs
+     * against a jump, on a call made once per setup and a few times per
+     * teardown. */
     ret

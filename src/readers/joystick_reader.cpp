@@ -1,4 +1,3 @@
-#include "devices/device_registry.h"
 #include "devices/status.h"
 #include "readers/device_state.h"
 
@@ -34,12 +33,10 @@ extern "C" InputStatus __cdecl getJoystickState(int32_t index, int32_t* axes, ui
     if (axes == nullptr || buttons == nullptr || povs == nullptr || extended == nullptr) {
         return kInputInvalidParam;
     }
-    if (!indexInRange(index, gJoystickCount)) {
-        return kInputNoDevice;
-    }
-    IDirectInputDevice2A* device = gJoystickDevices[index];
+    InputStatus status;
+    IDirectInputDevice2A* device = deviceToRead(kJoysticks, index, kInputNoDevice, status);
     if (device == nullptr) {
-        return kInputNoDevice;
+        return status;
     }
     // A device that needs no polling answers with a success code too.
     HRESULT hr = device->Poll();

@@ -1,4 +1,3 @@
-#include "devices/device_registry.h"
 #include "devices/status.h"
 #include "readers/device_state.h"
 #include "readers/key_map.h"
@@ -13,12 +12,10 @@ extern "C" InputStatus __cdecl getKeyboardState(int32_t index, uint8_t* keys) {
     if (keys == nullptr) {
         return kInputInvalidParam;
     }
-    if (!indexInRange(index, gKeyboardCount)) {
-        return kInputNoDevice;
-    }
-    IDirectInputDeviceA* device = gKeyboardDevices[index];
+    InputStatus status;
+    IDirectInputDeviceA* device = deviceToRead(kKeyboards, index, -1, status);
     if (device == nullptr) {
-        return -1;
+        return status;
     }
     BYTE state[kKeyStateSize];
     HRESULT hr = readDeviceState(device, kKeyStateSize, state);

@@ -1,4 +1,3 @@
-#include "devices/device_registry.h"
 #include "devices/status.h"
 #include "readers/device_state.h"
 
@@ -15,12 +14,10 @@ InputStatus __cdecl getMouseStateBothMode(uint8_t mode, int32_t index, int32_t* 
     if (position == nullptr || buttons == nullptr) {
         return kInputInvalidParam;
     }
-    if (!indexInRange(index, gMouseCount)) {
-        return kInputNoDevice;
-    }
-    IDirectInputDeviceA* device = gMouseDevices[index];
+    InputStatus status;
+    IDirectInputDeviceA* device = deviceToRead(kMice, index, -1, status);
     if (device == nullptr) {
-        return -1;
+        return status;
     }
     DIMOUSESTATE state;
     HRESULT hr = readDeviceState(device, sizeof state, &state);

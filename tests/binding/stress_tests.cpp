@@ -5,11 +5,18 @@
 // must land in that module whatever the others do, and come back with its
 // callee-saved registers and stack pointer as they were. One unpinned worker
 // has no TLS value and follows the hand-overs; its calls must all arrive.
+//
+// Through the DLL the workers take turns, one caller inside the library at a
+// time as its contract asks, while the hand-overs come at any moment from
+// threads of their own, which the library allows. The thunk itself, linked
+// in, is called by all workers at once: the binding keeps each thread's call
+// its own even then.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +53,7 @@ struct Target {
     uint32_t seen[3];  // procedure, data, mode
     void(__cdecl* setModule)(VovevedModule);
     void(__cdecl* setIndex)(uint32_t);
+    bool oneCallerAtATime;  // the workers' calls take turns
 };
 
 constexpr uint32_t kOwnMode = 2;
@@ -99,6 +107,7 @@ void stress(const Target& target) {
 
     std::vector<Worker> workers(kPinnedWorkers + 1);
     workers.back().pinned = false;
+    std::mutex oneCaller;
     std::atomic<int> ready{0};
     std::atomic<int> running{int(workers.size())};
     const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
@@ -116,6 +125,8 @@ void stress(const Target& target) {
             }
             const uint32_t own[3] = {ownProcedure(w), uint32_t(i), kOwnMode};
             const uint32_t seed = me.thread * 0x9E3779B9u + uint32_t(i);
+            std::unique_lock<std::mutex> turn(oneCaller, std::defer_lock);
+            if (target.oneCallerAtATime) turn.lock();
             if (!checkedCall(target.function, target.ownArguments ? own : target.args, seed, &me.problem))
                 break;
             me.calls[module] += me.pinned;
@@ -194,7 +205,7 @@ void stress(const Target& target) {
 
 // A close with nothing set up goes straight to RTSetCleanupProc(cleanup, 0, 0)
 // through the DLL's thunk; the cleanup procedure's address comes from a
-// first call.
+// first call. The closes take turns; the hand-overs do not wait for them.
 TEST(BindingStress, CallsThroughTheLibraryLandInTheModuleTheirThreadLocated) {
     simReset();
     VovevedLibrary lib;
@@ -214,7 +225,8 @@ TEST(BindingStress, CallsThroughTheLibraryLandInTheModuleTheirThreadLocated) {
                   {5, 0, 0},
                   {cleanup, 0, 0},
                   lib.SetRIZOModule,
-                  lib.SetQZRTTLSIndex});
+                  lib.SetQZRTTLSIndex,
+                  true});
     EXPECT_EQ(simLogLength(), 0) << "a close with nothing set up called DirectInput";
     EXPECT_EQ(simViolationCount(), 0);
     EXPECT_TRUE(lib.unload());
@@ -225,7 +237,7 @@ TEST(BindingStress, CallsThroughTheLibraryLandInTheModuleTheirThreadLocated) {
 // the caller gets its registers back.
 TEST(BindingStress, CallsThroughTheThunkKeepTheirArgumentsAndRegisters) {
     stress(
-        Target{reinterpret_cast<void*>(&RTSetCleanupProc), true, {}, {}, &SetRIZOModule, &SetQZRTTLSIndex});
+        Target{reinterpret_cast<void*>(&RTSetCleanupProc), true, {}, {}, &SetRIZOModule, &SetQZRTTLSIndex, false});
 }
 
 }  // namespace

@@ -1,56 +1,10 @@
 // The keyboard reader: the key map, what is stored, and its failure paths.
 #include <gtest/gtest.h>
 
-#define DIRECTINPUT_VERSION 0x0700
-#include <dinput.h>
-
+#include "support/expected_keys.h"
 #include "support/library_fixture.h"
 
 namespace {
-
-struct MappedKey {
-    int position;
-    uint8_t code;
-};
-
-// Each reported position with the DirectInput key code behind it.
-const MappedKey kMappedKeys[kKeyCount] = {
-    {kKey0, DIK_0}, {kKey1, DIK_1}, {kKey2, DIK_2},
-    {kKey3, DIK_3}, {kKey4, DIK_4}, {kKey5, DIK_5},
-    {kKey6, DIK_6}, {kKey7, DIK_7}, {kKey8, DIK_8},
-    {kKey9, DIK_9}, {kKeyA, DIK_A}, {kKeyB, DIK_B},
-    {kKeyC, DIK_C}, {kKeyD, DIK_D}, {kKeyE, DIK_E},
-    {kKeyF, DIK_F}, {kKeyG, DIK_G}, {kKeyH, DIK_H},
-    {kKeyI, DIK_I}, {kKeyJ, DIK_J}, {kKeyK, DIK_K},
-    {kKeyL, DIK_L}, {kKeyM, DIK_M}, {kKeyN, DIK_N},
-    {kKeyO, DIK_O}, {kKeyP, DIK_P}, {kKeyQ, DIK_Q},
-    {kKeyR, DIK_R}, {kKeyS, DIK_S}, {kKeyT, DIK_T},
-    {kKeyU, DIK_U}, {kKeyV, DIK_V}, {kKeyW, DIK_W},
-    {kKeyX, DIK_X}, {kKeyY, DIK_Y}, {kKeyZ, DIK_Z},
-    {kKeyF1, DIK_F1}, {kKeyF2, DIK_F2}, {kKeyF3, DIK_F3},
-    {kKeyF4, DIK_F4}, {kKeyF5, DIK_F5}, {kKeyF6, DIK_F6},
-    {kKeyF7, DIK_F7}, {kKeyF8, DIK_F8}, {kKeyF9, DIK_F9},
-    {kKeyF10, DIK_F10}, {kKeyF11, DIK_F11}, {kKeyF12, DIK_F12},
-    {kKeyF13, DIK_F13}, {kKeyF14, DIK_F14}, {kKeyF15, DIK_F15},
-    {kKeyAdd, DIK_ADD}, {kKeyBack, DIK_BACK}, {kKeyBackslash, DIK_BACKSLASH},
-    {kKeyCapital, DIK_CAPITAL}, {kKeyComma, DIK_COMMA}, {kKeyDecimal, DIK_DECIMAL},
-    {kKeyDelete, DIK_DELETE}, {kKeyDivide, DIK_DIVIDE}, {kKeyDown, DIK_DOWN},
-    {kKeyEnd, DIK_END}, {kKeyEquals, DIK_EQUALS}, {kKeyEscape, DIK_ESCAPE},
-    {kKeyGrave, DIK_GRAVE}, {kKeyHome, DIK_HOME}, {kKeyInsert, DIK_INSERT},
-    {kKeyLBracket, DIK_LBRACKET}, {kKeyLControl, DIK_LCONTROL}, {kKeyLeft, DIK_LEFT},
-    {kKeyLMenu, DIK_LMENU}, {kKeyLShift, DIK_LSHIFT}, {kKeyLWin, DIK_LWIN},
-    {kKeyMinus, DIK_MINUS}, {kKeyMultiply, DIK_MULTIPLY}, {kKeyNext, DIK_NEXT},
-    {kKeyNumLock, DIK_NUMLOCK}, {kKeyNumpad0, DIK_NUMPAD0}, {kKeyNumpad1, DIK_NUMPAD1},
-    {kKeyNumpad2, DIK_NUMPAD2}, {kKeyNumpad3, DIK_NUMPAD3}, {kKeyNumpad4, DIK_NUMPAD4},
-    {kKeyNumpad5, DIK_NUMPAD5}, {kKeyNumpad6, DIK_NUMPAD6}, {kKeyNumpad7, DIK_NUMPAD7},
-    {kKeyNumpad8, DIK_NUMPAD8}, {kKeyNumpad9, DIK_NUMPAD9}, {kKeyPause, DIK_PAUSE},
-    {kKeyPeriod, DIK_PERIOD}, {kKeyPrior, DIK_PRIOR}, {kKeyRBracket, DIK_RBRACKET},
-    {kKeyRControl, DIK_RCONTROL}, {kKeyReturn, DIK_RETURN}, {kKeyRight, DIK_RIGHT},
-    {kKeyRMenu, DIK_RMENU}, {kKeyRShift, DIK_RSHIFT}, {kKeyRWin, DIK_RWIN},
-    {kKeyScroll, DIK_SCROLL}, {kKeySemicolon, DIK_SEMICOLON}, {kKeySlash, DIK_SLASH},
-    {kKeySpace, DIK_SPACE}, {kKeySubtract, DIK_SUBTRACT}, {kKeyTab, DIK_TAB},
-    {kKeyUp, DIK_UP}, {kKeyNumpadEnter, DIK_NUMPADENTER}, {kKeyApostrophe, DIK_APOSTROPHE},
-};
 
 using Keys = Guarded<uint8_t, 200>;  // the reader may write 105 bytes; the rest must stay
 
@@ -71,24 +25,23 @@ protected:
 };
 
 TEST_F(KeyboardTest, EachMappedKeySetsExactlyItsPosition) {
-    for (const MappedKey& key : kMappedKeys) {
-        SCOPED_TRACE(key.position);
-        press({key.code});
+    for (int position = 0; position < kExpectedKeyCount; ++position) {
+        SCOPED_TRACE(kExpectedKeys[position].name);
+        press({kExpectedKeys[position].code});
         Keys keys;
         ASSERT_EQ(lib.getKeyboardState(0, keys.data), 0);
         for (int i = 0; i < 200; ++i) {
-            ASSERT_EQ(keys.data[i], i == key.position ? 1 : 0) << "byte " << i;
+            ASSERT_EQ(keys.data[i], i == position ? 1 : 0) << "byte " << i;
         }
         ASSERT_TRUE(keys.guardsIntact());
     }
 }
 
-TEST_F(KeyboardTest, ThePositionsCoverEveryByteOnceInOrder) {
+TEST_F(KeyboardTest, NoKeyHasTwoPositions) {
     bool codeSeen[256] = {};
-    for (int i = 0; i < kKeyCount; ++i) {
-        EXPECT_EQ(kMappedKeys[i].position, i);
-        EXPECT_FALSE(codeSeen[kMappedKeys[i].code]) << "code " << int(kMappedKeys[i].code);
-        codeSeen[kMappedKeys[i].code] = true;
+    for (const ExpectedKey& key : kExpectedKeys) {
+        EXPECT_FALSE(codeSeen[key.code]) << "code " << int(key.code);
+        codeSeen[key.code] = true;
     }
 }
 

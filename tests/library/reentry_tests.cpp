@@ -71,6 +71,32 @@ TEST_F(ReentryTest, ProcedureRunInsideTheRegistrationFailsTheSetupCleanly) {
     EXPECT_EQ(hostModes(), (std::vector<int32_t>{kRegister, kWithdraw}));
 }
 
+// Once the host has torn the setup down inside the registration, a query
+// cannot set up: before any setup completed it answers kInputNotInitialized,
+// after one it answers from the tables.
+TEST_F(ReentryTest, InfoQueryAfterTheProcedureRanInsideTheRegistration) {
+    int32_t inner = 1;
+    int32_t keys = -1;
+    auto tearDownThenAsk = [&](VovevedCleanupProc procedure) {
+        procedure(nullptr);
+        char name[kProductNameSize];
+        inner = lib.getKeyInfo(0, &keys, name);
+    };
+    reenterAt(kRegister, tearDownThenAsk);
+    EXPECT_EQ(lib.inputSystemSetup(), kInputNotInitialized);
+    EXPECT_EQ(inner, kInputNotInitialized);
+    EXPECT_EQ(keys, -1);
+
+    stopReentry();
+    ASSERT_EQ(lib.inputSystemSetup(), 0);
+    ASSERT_EQ(lib.closeObject(0, 0), 0);
+    reenterAt(kRegister, tearDownThenAsk);
+    EXPECT_EQ(lib.inputSystemSetup(), kInputNotInitialized);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(keys, 101);
+    EXPECT_EQ(simLiveRefs(), 0);
+}
+
 TEST_F(ReentryTest, ProcedureRunInsideAWithdrawalReturnsAtOnce) {
     int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 4, 0);
     simAddDevice(SIM_MOUSE, "Second rodent", nullptr, 3, 4, 0);

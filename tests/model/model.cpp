@@ -2,28 +2,11 @@
 
 #include <string.h>
 
+#include "support/expected_keys.h"
+
 namespace model {
 
 namespace {
-
-// The key positions of voveved.h, each with its DirectInput key code.
-const uint8_t kKeyCodes[kKeyCount] = {
-    DIK_0,       DIK_1,       DIK_2,        DIK_3,        DIK_4,         DIK_5,           DIK_6,
-    DIK_7,       DIK_8,       DIK_9,        DIK_A,        DIK_B,         DIK_C,           DIK_D,
-    DIK_E,       DIK_F,       DIK_G,        DIK_H,        DIK_I,         DIK_J,           DIK_K,
-    DIK_L,       DIK_M,       DIK_N,        DIK_O,        DIK_P,         DIK_Q,           DIK_R,
-    DIK_S,       DIK_T,       DIK_U,        DIK_V,        DIK_W,         DIK_X,           DIK_Y,
-    DIK_Z,       DIK_F1,      DIK_F2,       DIK_F3,       DIK_F4,        DIK_F5,          DIK_F6,
-    DIK_F7,      DIK_F8,      DIK_F9,       DIK_F10,      DIK_F11,       DIK_F12,         DIK_F13,
-    DIK_F14,     DIK_F15,     DIK_ADD,      DIK_BACK,     DIK_BACKSLASH, DIK_CAPITAL,     DIK_COMMA,
-    DIK_DECIMAL, DIK_DELETE,  DIK_DIVIDE,   DIK_DOWN,     DIK_END,       DIK_EQUALS,      DIK_ESCAPE,
-    DIK_GRAVE,   DIK_HOME,    DIK_INSERT,   DIK_LBRACKET, DIK_LCONTROL,  DIK_LEFT,        DIK_LMENU,
-    DIK_LSHIFT,  DIK_LWIN,    DIK_MINUS,    DIK_MULTIPLY, DIK_NEXT,      DIK_NUMLOCK,     DIK_NUMPAD0,
-    DIK_NUMPAD1, DIK_NUMPAD2, DIK_NUMPAD3,  DIK_NUMPAD4,  DIK_NUMPAD5,   DIK_NUMPAD6,     DIK_NUMPAD7,
-    DIK_NUMPAD8, DIK_NUMPAD9, DIK_PAUSE,    DIK_PERIOD,   DIK_PRIOR,     DIK_RBRACKET,    DIK_RCONTROL,
-    DIK_RETURN,  DIK_RIGHT,   DIK_RMENU,    DIK_RSHIFT,   DIK_RWIN,      DIK_SCROLL,      DIK_SEMICOLON,
-    DIK_SLASH,   DIK_SPACE,   DIK_SUBTRACT, DIK_TAB,      DIK_UP,        DIK_NUMPADENTER, DIK_APOSTROPHE,
-};
 
 constexpr DWORD kEnumType[kKinds] = {DIDEVTYPE_JOYSTICK, DIDEVTYPE_KEYBOARD, DIDEVTYPE_MOUSE};
 
@@ -536,8 +519,8 @@ int32_t LibraryModel::getKeyboardState(int32_t index, uint8_t* keys) {
     uint8_t state[256];
     HRESULT hr = readState(object, SIM_FACE_DEVICE, state);
     if (FAILED(hr)) return translate(hr);
-    for (int i = 0; i < kKeyCount; ++i) {
-        if (isDown(state[kKeyCodes[i]])) keys[i] = 1;
+    for (int i = 0; i < kExpectedKeyCount; ++i) {
+        if (isDown(state[kExpectedKeys[i].code])) keys[i] = 1;
     }
     return 0;
 }
