@@ -1,19 +1,26 @@
 #include "devices/device_enumeration.h"
 
 #include "devices/device_registry.h"
+#include "devices/status.h"
 
 namespace {
 
 static_assert(sizeof(DIDEVCAPS) == 44, "DIDEVCAPS as DirectInput 5 and later define it");
 
-// Records the device in the kind's next entry. Capabilities are read through
-// the interface the kind keeps, and writeCaps takes the kind's numbers from
-// them; a device whose capabilities cannot be read is recorded all the same,
-// with those numbers as the entry held them. A callback that comes again
-// after it answered DIENUM_STOP finds the table full and writes nothing.
-template <typename Device, typename WriteCaps>
+HRESULT readCaps(IDirectInputDeviceA* device, DIDEVCAPS& caps) {
+    caps = DIDEVCAPS{};
+    caps.dwSize = sizeof(DIDEVCAPS);
+    return device->GetCapabilities(&caps);
+}
+
+// Records the device in the kind's next entry; readNumbers takes the kind's
+// numbers from the interface the kind keeps. A device whose capabilities
+// cannot be read is recorded all the same, with those numbers as the entry
+// held them. A callback that comes again after it answered DIENUM_STOP finds
+// the table full and writes nothing.
+template <typename Device, typename ReadNumbers>
 BOOL recordDevice(const DeviceKindTable<Device>& kind, LPCDIDEVICEINSTANCEA instance,
-                  WriteCaps writeCaps) {
+                  ReadNumbers readNumbers) {
     if (kind.count >= kind.capacity) {
         return DIENUM_STOP;
     }
@@ -30,11 +37,7 @@ BOOL recordDevice(const DeviceKindTable<Device>& kind, LPCDIDEVICEINSTANCEA inst
     if (FAILED(keptInterface(created, device))) {
         return DIENUM_CONTINUE;
     }
-    DIDEVCAPS caps{};
-    caps.dwSize = sizeof(DIDEVCAPS);
-    if (SUCCEEDED(device->GetCapabilities(&caps))) {
-        writeCaps(caps, entry);
-    }
+    readNumbers(device, entry);
     entry.instanceGuid = instance->guidInstance;
     kind.count += 1;
     device->Release();
@@ -43,24 +46,48 @@ BOOL recordDevice(const DeviceKindTable<Device>& kind, LPCDIDEVICEINSTANCEA inst
 
 }  // namespace
 
+// Its own callers always pass a device; the null answer is the function's
+// contract for any other.
+InputStatus queryJoystickCaps(IDirectInputDevice2A* device, int32_t* axes, int32_t* buttons,
+                              int32_t* povs) {
+    if (device == nullptr) {
+        return -1;
+    }
+    DIDEVCAPS caps;
+    HRESULT hr = readCaps(device, caps);
+    if (FAILED(hr)) {
+        return translateDirectInputError(hr);
+    }
+    *axes = static_cast<int32_t>(caps.dwAxes);
+    *buttons = static_cast<int32_t>(caps.dwButtons);
+    *povs = static_cast<int32_t>(caps.dwPOVs);
+    return 0;
+}
+
 BOOL CALLBACK enumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID) {
-    return recordDevice(kJoysticks, instance, [](const DIDEVCAPS& caps, DeviceInfo& entry) {
-        entry.axes = static_cast<int32_t>(caps.dwAxes);
-        entry.buttons = static_cast<int32_t>(caps.dwButtons);
-        entry.povs = static_cast<int32_t>(caps.dwPOVs);
+    return recordDevice(kJoysticks, instance, [](IDirectInputDevice2A* device, DeviceInfo& entry) {
+        // A joystick whose capabilities cannot be read is counted all the
+        // same, so the result decides nothing here.
+        static_cast<void>(queryJoystickCaps(device, &entry.axes, &entry.buttons, &entry.povs));
     });
 }
 
 // A keyboard's only number is its key count.
 BOOL CALLBACK enumKeyboardCallback(LPCDIDEVICEINSTANCEA instance, LPVOID) {
-    return recordDevice(kKeyboards, instance, [](const DIDEVCAPS& caps, DeviceInfo& entry) {
-        entry.buttons = static_cast<int32_t>(caps.dwButtons);
+    return recordDevice(kKeyboards, instance, [](IDirectInputDeviceA* device, DeviceInfo& entry) {
+        DIDEVCAPS caps;
+        if (SUCCEEDED(readCaps(device, caps))) {
+            entry.buttons = static_cast<int32_t>(caps.dwButtons);
+        }
     });
 }
 
 BOOL CALLBACK enumMouseCallback(LPCDIDEVICEINSTANCEA instance, LPVOID) {
-    return recordDevice(kMice, instance, [](const DIDEVCAPS& caps, DeviceInfo& entry) {
-        entry.axes = static_cast<int32_t>(caps.dwAxes);
-        entry.buttons = static_cast<int32_t>(caps.dwButtons);
+    return recordDevice(kMice, instance, [](IDirectInputDeviceA* device, DeviceInfo& entry) {
+        DIDEVCAPS caps;
+        if (SUCCEEDED(readCaps(device, caps))) {
+            entry.axes = static_cast<int32_t>(caps.dwAxes);
+            entry.buttons = static_cast<int32_t>(caps.dwButtons);
+        }
     });
 }

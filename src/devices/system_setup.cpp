@@ -42,9 +42,13 @@ extern "C" InputStatus __cdecl inputSystemSetup(void) {
     }
     gDirectInput = directInput;
 
-    // The open counters need no reset: with no DirectInput object nothing is
-    // open, so every slot is null and every counter 0 already.
-    forEachKind([](const auto& kind) { kind.count = 0; });
+    // With no DirectInput object nothing is open, so the open counters are 0
+    // already; they are reset with the counts all the same, so that a new
+    // setup starts from a known registry whatever came before.
+    forEachKind([](const auto& kind) {
+        kind.count = 0;
+        kind.openCount = 0;
+    });
 
     for (const KindEnumeration& kind : kEnumerations) {
         hr = gDirectInput->EnumDevices(kind.deviceType, kind.callback, nullptr, DIEDFL_ATTACHEDONLY);
