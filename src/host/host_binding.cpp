@@ -60,10 +60,19 @@ void storeBinding(HostEntryStub* stub, HostBinding binding) {
 
 extern "C" {
 
-// Kept as real calls: the host may place its own code at these exports.
-__attribute__((noipa)) void __cdecl SetRIZOModuleHook(VovevedModule) {}
+// Kept as real calls: the host may place its own code at these exports, so
+// no caller may rely on what their empty bodies do (or skip calling them).
+// GCC says so with noipa; clang leaves optnone functions out of what it infers
+// about callees, and optnone needs noinline.
+#if defined(__clang__)
+#define VOVEVED_OPAQUE_CALLEE __attribute__((noinline, optnone))
+#else
+#define VOVEVED_OPAQUE_CALLEE __attribute__((noipa))
+#endif
 
-__attribute__((noipa)) void __cdecl SetQZRTTLSIndexHook(uint32_t) {}
+VOVEVED_OPAQUE_CALLEE void __cdecl SetRIZOModuleHook(VovevedModule) {}
+
+VOVEVED_OPAQUE_CALLEE void __cdecl SetQZRTTLSIndexHook(uint32_t) {}
 
 void __cdecl SetRIZOModule(VovevedModule module) {
     __atomic_store_n(&gHostModule, reinterpret_cast<HMODULE>(module), __ATOMIC_RELAXED);
