@@ -15,7 +15,7 @@ HostReentryFn gReentry;
 void* gReentryContext;
 // Re-entries stop here, so that a library that recursed without end shows as
 // a count of host calls rather than a stack overflow.
-constexpr int kMaxReentries = 64;
+[[maybe_unused]] constexpr int kMaxReentries = 64;  // unused without the cleanup service
 int gReentries;
 
 struct Init {
