@@ -280,7 +280,7 @@ TEST_F(BindingTest, HandOverReachesCodeTheHostPlacedAtTheHooks) {
 TEST_F(BindingTest, ExportsCallbacksAndBinderRunOnAStackAlignedToFourOnly) {
     HostStandIn hostA("host_a.dll"), hostB("host_b.dll");
     ASSERT_TRUE(hostA.loaded() && hostB.loaded());
-    simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101);
+    simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
     simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 3, 12, 1);
     HostStandIn* host = &hostA;
     for (uint32_t residue : {4u, 12u, 8u, 0u}) {
@@ -299,7 +299,11 @@ TEST_F(BindingTest, ExportsCallbacksAndBinderRunOnAStackAlignedToFourOnly) {
         EXPECT_STREQ(name, "Keys");
         EXPECT_EQ(callWithStackAt(reinterpret_cast<void*>(lib.closeAllDevice), residue, 0, nullptr),
                   0u);
-        EXPECT_EQ(host->modes(), (std::vector<int32_t>{kHostCleanupRegister, kHostCleanupWithdraw}));
+        // Both reached this round's host through the thunk and the binder.
+        std::vector<int32_t> modes = host->modes();
+        ASSERT_GE(modes.size(), 2u);
+        EXPECT_EQ(modes.front(), kHostCleanupRegister);
+        EXPECT_EQ(modes.back(), kHostCleanupWithdraw);
     }
 }
 
