@@ -300,10 +300,17 @@ TEST_F(BindingTest, ExportsCallbacksAndBinderRunOnAStackAlignedToFourOnly) {
         EXPECT_EQ(callWithStackAt(reinterpret_cast<void*>(lib.closeAllDevice), residue, 0, nullptr),
                   0u);
         // Both reached this round's host through the thunk and the binder.
-        std::vector<int32_t> modes = host->modes();
-        ASSERT_GE(modes.size(), 2u);
-        EXPECT_EQ(modes.front(), kHostCleanupRegister);
-        EXPECT_EQ(modes.back(), kHostCleanupWithdraw);
+        std::vector<HostCall> calls = host->calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls.front().mode, kHostCleanupRegister);
+        EXPECT_EQ(calls.back().mode, kHostCleanupWithdraw);
+#if !defined(__clang__)
+        // GCC, told that its callers promise 4 only, realigns before its own
+        // calls: the host, entered with the DLL's stack as it was at its call
+        // of the thunk, sees the 16 GCC keeps, whatever this caller gave.
+        // (clang keeps 4 on this target, and realigns only what needs more.)
+        for (const HostCall& call : calls) EXPECT_EQ(call.stack % 16, 0u) << call.mode;
+#endif
     }
 }
 
