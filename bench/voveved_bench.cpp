@@ -363,10 +363,18 @@ static_assert(sizeof(int32_t) * (kJoystickAxisCount + kJoystickPovCount + kJoyst
               "the joystick read's outputs");
 const DIJOYSTATE2* gFloorRecord;
 
+// Keeps a copy loop a loop: GCC would make it a memcpy call by loop
+// distribution, clang by its loop idiom recognition.
+#if defined(__clang__)
+#define VOVEVED_COPY_LOOP __attribute__((no_builtin("memcpy")))
+#else
+#define VOVEVED_COPY_LOOP __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+
 // Word by word, unrolled: neither a string move, whose start costs more than
 // these few words take, nor a call.
 template <int kBytes>
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) inline void copyWords(void* to,
+VOVEVED_COPY_LOOP inline void copyWords(void* to,
                                                                                    const void* from) {
     static_assert(kBytes % 4 == 0, "whole words");
     uint32_t* out = static_cast<uint32_t*>(to);
@@ -375,7 +383,7 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) inline void copyWo
     for (int i = 0; i < kBytes / 4; ++i) out[i] = in[i];
 }
 
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) InputStatus __cdecl copyJoystickOutputs(
+VOVEVED_COPY_LOOP InputStatus __cdecl copyJoystickOutputs(
     int32_t, int32_t* axes, uint8_t* buttons, int32_t* povs, int32_t* extended) {
     const DIJOYSTATE2& record = *gFloorRecord;
     copyWords<sizeof(int32_t) * kJoystickAxisCount>(axes, &record.lX);

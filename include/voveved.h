@@ -76,7 +76,8 @@ typedef enum DeviceKind {
     KEY(Tab, TAB) KEY(Up, UP)                                                                 \
     KEY(NumpadEnter, NUMPADENTER) KEY(Apostrophe, APOSTROPHE)
 
-#define VOVEVED_KEY_ONE_(name, key) +1
+/* One term of a sum, so no parentheses: 0 +1 +1 ... */
+#define VOVEVED_KEY_ONE_(name, key) +1 /* NOLINT(bugprone-macro-parentheses) */
 
 enum {
     kMaxJoysticks = 8,

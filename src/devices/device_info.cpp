@@ -5,9 +5,9 @@
 
 namespace {
 
-// The entry describing index, after setting up if no setup ever completed:
-// null, with status set, when that setup failed (its result translated) or
-// index is not below the kind's count (-1).
+// The entry describing index, after setting up if no setup ever completed,
+// with status 0; null when that setup failed (status its result translated)
+// or index is not below the kind's count (status -1).
 template <typename Device>
 const DeviceInfo* enumeratedEntry(const DeviceKindTable<Device>& kind, int32_t index,
                                   InputStatus& status) {
@@ -22,6 +22,7 @@ const DeviceInfo* enumeratedEntry(const DeviceKindTable<Device>& kind, int32_t i
         status = -1;
         return nullptr;
     }
+    status = 0;
     return &kind.info[index];
 }
 

@@ -21,8 +21,10 @@ struct HostBinding {
 
 HostBinding loadBinding(HostEntryStub* stub) {
     uint64_t bits = __atomic_load_n(reinterpret_cast<HostBindingBits*>(stub), __ATOMIC_ACQUIRE);
-    return {reinterpret_cast<void*>(static_cast<uintptr_t>(bits)),
-            reinterpret_cast<HMODULE>(static_cast<uintptr_t>(bits >> 32))};
+    // The pair travels as one integer so that it is read at once; the
+    // pointers come back out of it.
+    return {reinterpret_cast<void*>(static_cast<uintptr_t>(bits)),  // NOLINT(performance-no-int-to-ptr)
+            reinterpret_cast<HMODULE>(static_cast<uintptr_t>(bits >> 32))};  // NOLINT(performance-no-int-to-ptr)
 }
 
 void storeBinding(HostEntryStub* stub, HostBinding binding) {
@@ -60,10 +62,19 @@ void storeBinding(HostEntryStub* stub, HostBinding binding) {
 
 extern "C" {
 
-// Kept as real calls: the host may place its own code at these exports.
-__attribute__((noipa)) void __cdecl SetRIZOModuleHook(VovevedModule) {}
+// Kept as real calls: the host may place its own code at these exports, so
+// no caller may rely on what their empty bodies do (or skip calling them).
+// GCC says so with noipa; clang leaves optnone functions out of what it infers
+// about callees, and optnone needs noinline.
+#if defined(__clang__)
+#define VOVEVED_OPAQUE_CALLEE __attribute__((noinline, optnone))
+#else
+#define VOVEVED_OPAQUE_CALLEE __attribute__((noipa))
+#endif
 
-__attribute__((noipa)) void __cdecl SetQZRTTLSIndexHook(uint32_t) {}
+VOVEVED_OPAQUE_CALLEE void __cdecl SetRIZOModuleHook(VovevedModule) {}
+
+VOVEVED_OPAQUE_CALLEE void __cdecl SetQZRTTLSIndexHook(uint32_t) {}
 
 void __cdecl SetRIZOModule(VovevedModule module) {
     __atomic_store_n(&gHostModule, reinterpret_cast<HMODULE>(module), __ATOMIC_RELAXED);

@@ -15,6 +15,9 @@
 #include "support/message_box_recorder.h"
 #include "support/voveved_library.h"
 
+extern "C" uint32_t __cdecl callWithStackAt(void* function, uint32_t residue, uint32_t count,
+                                            const uint32_t* arguments);
+
 namespace {
 
 class BindingTest : public testing::Test {
@@ -268,6 +271,47 @@ TEST_F(BindingTest, HandOverReachesCodeTheHostPlacedAtTheHooks) {
     lib.SetRIZOModule(handle(host));
     callHost();
     EXPECT_EQ(host.modes(), (std::vector<int32_t>{0}));
+}
+
+// The host, DirectInput and the thunk promise the library only the 4-byte
+// alignment of the calling convention: an export, the enumeration callbacks
+// it has DirectInput call, and the binder the thunk calls must all work on a
+// stack at every multiple of 4, not only at the 16 the compilers keep.
+TEST_F(BindingTest, ExportsCallbacksAndBinderRunOnAStackAlignedToFourOnly) {
+    HostStandIn hostA("host_a.dll"), hostB("host_b.dll");
+    ASSERT_TRUE(hostA.loaded() && hostB.loaded());
+    simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+    simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 3, 12, 1);
+    HostStandIn* host = &hostA;
+    for (uint32_t residue : {4u, 12u, 8u, 0u}) {
+        SCOPED_TRACE(residue);
+        // Another module each round, so that the binder looks the entry up.
+        host = host == &hostA ? &hostB : &hostA;
+        host->reset();
+        lib.SetRIZOModule(handle(*host));
+        EXPECT_EQ(callWithStackAt(reinterpret_cast<void*>(lib.inputSystemSetup), residue, 0, nullptr),
+                  0u);
+        int32_t keys = 0;
+        char name[kProductNameSize] = {};
+        uint32_t query[] = {0, reinterpret_cast<uint32_t>(&keys), reinterpret_cast<uint32_t>(name)};
+        EXPECT_EQ(callWithStackAt(reinterpret_cast<void*>(lib.getKeyInfo), residue, 3, query), 0u);
+        EXPECT_EQ(keys, 101);
+        EXPECT_STREQ(name, "Keys");
+        EXPECT_EQ(callWithStackAt(reinterpret_cast<void*>(lib.closeAllDevice), residue, 0, nullptr),
+                  0u);
+        // Both reached this round's host through the thunk and the binder.
+        std::vector<HostCall> calls = host->calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls.front().mode, kHostCleanupRegister);
+        EXPECT_EQ(calls.back().mode, kHostCleanupWithdraw);
+#if !defined(__clang__)
+        // GCC, told that its callers promise 4 only, realigns before its own
+        // calls: the host, entered with the DLL's stack as it was at its call
+        // of the thunk, sees the 16 GCC keeps, whatever this caller gave.
+        // (clang keeps 4 on this target, and realigns only what needs more.)
+        for (const HostCall& call : calls) EXPECT_EQ(call.stack % 16, 0u) << call.mode;
+#endif
+    }
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "support/import_patch.h"
 #include "support/message_box_recorder.h"
 
+extern HostEntryStub gRTSetCleanupProcStub;
+
 extern "C" {
 extern uint32_t gCallerStack;
 extern uint32_t gReturnPoint;
@@ -33,9 +35,14 @@ struct EntrySnapshot {
 
 class ThunkTest : public testing::Test {
 protected:
+    // Each test starts unbound: a host module a test frees may come back at
+    // the same address as the next test's (lld gives every DLL one base), and
+    // a stub still bound to that handle would enter the freed module's entry.
     void TearDown() override {
         SetRIZOModule(nullptr);
         SetQZRTTLSIndex(kNoHostTlsIndex);
+        gRTSetCleanupProcStub.entry = nullptr;
+        gRTSetCleanupProcStub.module = nullptr;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "model/model.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "support/expected_keys.h"

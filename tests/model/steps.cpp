@@ -309,7 +309,7 @@ NewDevice newDevice(const Step& step) {
 
 std::vector<uint8_t> stateBytes(const Step& step, int kind) {
     Derive d(step.seed);
-    std::vector<uint8_t> state(size_t(kStateSize[kind]));
+    std::vector<uint8_t> state(static_cast<size_t>(kStateSize[kind]));
     for (uint8_t& byte : state) {
         uint32_t r = d.next();
         // Keys and buttons: mostly up, some down, some with only low bits set.

@@ -49,7 +49,7 @@ enum { kStringManufacturer = 1, kStringProduct = 2, kStringSerial = 3 };
 /* hidclass hands a report only to handles open when it arrives, and
  * DirectInput opens its handle at Acquire: the current report is sent again
  * this often, so a reader that acquires after the last change still sees it. */
-#define RESEND_INTERVAL_100NS (-10 * 1000 * 10)
+#define RESEND_INTERVAL_100NS (-10LL * 1000 * 10)
 
 typedef struct {
     BOOLEAN isChild;

@@ -13,6 +13,7 @@ struct HostCall {
     void* data;
     int32_t mode;
     DWORD thread;
+    uint32_t stack;  // the caller's stack pointer at its call
 };
 
 // Run on the calling thread inside RTSetCleanupProc, after the call is

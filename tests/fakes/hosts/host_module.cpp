@@ -15,7 +15,7 @@ HostReentryFn gReentry;
 void* gReentryContext;
 // Re-entries stop here, so that a library that recursed without end shows as
 // a count of host calls rather than a stack overflow.
-constexpr int kMaxReentries = 64;
+[[maybe_unused]] constexpr int kMaxReentries = 64;  // unused without the cleanup service
 int gReentries;
 
 struct Init {
@@ -31,8 +31,10 @@ extern "C" {
 #ifndef HOST_WITHOUT_CLEANUP
 __declspec(dllexport) int32_t __cdecl RTSetCleanupProc(VovevedCleanupProc procedure, void* data,
                                                         int32_t mode) {
+    // Above the saved frame pointer and the return address.
+    auto stack = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 8;
     EnterCriticalSection(&gLock);
-    gCalls->push_back({procedure, data, mode, GetCurrentThreadId()});
+    gCalls->push_back({procedure, data, mode, GetCurrentThreadId(), stack});
     int32_t result = gResult;
     bool reenter = gReentry != nullptr && mode == gReentryMode && gReentries < kMaxReentries;
     gReentries += reenter ? 1 : 0;

@@ -67,7 +67,7 @@ bool parseDevice(const std::string& text, DeviceChoice* choice) {
         if (kind == known.name) {
             choice->given = true;
             choice->kind = known.kind;
-            choice->index = atoi(index.c_str());
+            choice->index = atoi(index.c_str());  // NOLINT(cert-err34-c): 1 to 4 digits, checked above
             return true;
         }
     }

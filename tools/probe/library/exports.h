@@ -25,7 +25,8 @@
     X(SetQZRTTLSIndexHook)
 
 struct VovevedExports {
-#define VOVEVED_EXPORT_MEMBER(name) decltype(&::name) name = nullptr;
+// The argument names the member declared, which no parentheses may wrap.
+#define VOVEVED_EXPORT_MEMBER(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
     VOVEVED_EXPORT_LIST(VOVEVED_EXPORT_MEMBER)
 #undef VOVEVED_EXPORT_MEMBER
 
@@ -36,7 +37,7 @@ struct VovevedExports {
 #define VOVEVED_EXPORT_BIND(name)                                                         \
     name = reinterpret_cast<decltype(name)>(                                              \
         reinterpret_cast<void*>(GetProcAddress(module, #name)));                          \
-    if (name == nullptr && missing == nullptr) {                                          \
+    if ((name) == nullptr && missing == nullptr) {                                        \
         missing = #name;                                                                  \
     }
         VOVEVED_EXPORT_LIST(VOVEVED_EXPORT_BIND)

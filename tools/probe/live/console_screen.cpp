@@ -99,7 +99,7 @@ void ConsoleScreen::draw(const std::vector<std::string>& lines) {
     }
     // The cursor stays visible, parked below the frame, so that there is
     // nothing to give back even when the process is killed outright.
-    SHORT below = static_cast<SHORT>(window.Top + std::min<int>(lines.size(), height - 1));
+    SHORT below = static_cast<SHORT>(window.Top + std::min(static_cast<int>(lines.size()), height - 1));
     if (below != parkedRow_) {
         SetConsoleCursorPosition(out_, COORD{window.Left, below});
         parkedRow_ = below;
