@@ -16,12 +16,18 @@
 #define IOCTL_VJOY_SET_INPUT VJOY_IOCTL(1) /* in: VjoyInput */
 #define IOCTL_VJOY_UNPLUG VJOY_IOCTL(2)    /* in: ULONG device id, or VJOY_ALL */
 #define IOCTL_VJOY_COUNT VJOY_IOCTL(3)     /* out: ULONG devices plugged */
+#define IOCTL_VJOY_VERSION VJOY_IOCTL(4)   /* out: ULONG VJOY_PROTOCOL_VERSION */
+
+/* Raised whenever a message changes: a prefix keeps running the driver it
+ * booted with, which may be an older build than its caller. */
+#define VJOY_PROTOCOL_VERSION 2
 
 #define VJOY_ALL 0xFFFFFFFFu
 #define VJOY_MAX_DEVICES 16
 #define VJOY_MAX_DESCRIPTOR 512
 #define VJOY_MAX_REPORT 64
 #define VJOY_MAX_STRING 64
+#define VJOY_MAX_REPORT_INTERVAL_MS 1000
 
 /* Reports carry no report id: the first byte is the first field. */
 typedef struct VjoyPlug {
@@ -29,6 +35,9 @@ typedef struct VjoyPlug {
     unsigned short productId;
     unsigned long descriptorLength;
     unsigned long reportLength;
+    /* 0: a report only when the input changes; otherwise the current report
+     * also every this many milliseconds, as a polled USB device sends it. */
+    unsigned long reportIntervalMs;
     unsigned short manufacturer[VJOY_MAX_STRING]; /* UTF-16, zero-terminated */
     unsigned short product[VJOY_MAX_STRING];
     unsigned short serial[VJOY_MAX_STRING];

@@ -2,8 +2,9 @@
 // the test fixture and the demo.
 //   install        installs the bus driver from vovejoy.inf beside this program
 //   hold           stays alive, keeping the Wine session and its devices up
-//   plug [--hats N] [--range MIN MAX] [--name TEXT]   prints the new id once
-//                  DirectInput lists the device
+//   plug [--hats N] [--range MIN MAX] [--name TEXT] [--report steady|on-change]
+//        [--interval MS]   prints the new id once DirectInput lists the device;
+//                  a steady device reports every MS (default 10) milliseconds
 //   set ID [--axis I VALUE]... [--hat DIRECTION] [--buttons MASK]   one report;
 //                  unnamed controls at rest (axes 0, hat centred, buttons up)
 //   pattern ID SECONDS   sweeps the axes, turns the hat and walks the buttons
@@ -20,13 +21,15 @@
 
 #include <string>
 
+#include "bus_protocol.h"
 #include "virtual_joystick.h"
 
 namespace {
 
 int usage() {
     fprintf(stderr,
-            "usage: virtual-joystick install | hold | plug [--hats N] [--range MIN MAX] [--name TEXT]\n"
+            "usage: virtual-joystick install | hold\n"
+            "       | plug [--hats N] [--range MIN MAX] [--name TEXT] [--report steady|on-change] [--interval MS]\n"
             "       | set ID [--axis I VALUE]... [--hat DIRECTION] [--buttons MASK] [--hats N] [--range MIN MAX]\n"
             "       | pattern ID SECONDS [--hats N] [--range MIN MAX] | unplug ID|all | count\n");
     return 2;
@@ -56,6 +59,8 @@ int listedJoysticks() {
 // The options of plug, set and pattern into controller (set's controls into
 // its initial input); false on a bad option.
 bool readOptions(int argc, char** argv, int first, vjoy::Controller& controller) {
+    bool onChange = false;
+    uint32_t interval = 0;
     for (int i = first; i < argc; ++i) {
         if (strcmp(argv[i], "--axis") == 0 && i + 2 < argc) {
             int axis = atoi(argv[++i]);
@@ -71,6 +76,20 @@ bool readOptions(int argc, char** argv, int first, vjoy::Controller& controller)
         } else if (strcmp(argv[i], "--range") == 0 && i + 2 < argc) {
             controller.layout.logicalMin = atoi(argv[++i]);
             controller.layout.logicalMax = atoi(argv[++i]);
+        } else if (strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
+            ++i;
+            if (strcmp(argv[i], "on-change") != 0 && strcmp(argv[i], "steady") != 0) return false;
+            onChange = strcmp(argv[i], "on-change") == 0;
+        } else if (strcmp(argv[i], "--interval") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            unsigned long ms = strtoul(text, &end, 10);
+            if (*text < '0' || *text > '9' || *end != 0 || ms < 1 || ms > VJOY_MAX_REPORT_INTERVAL_MS) {
+                fprintf(stderr, "virtual-joystick: --interval needs milliseconds from 1 to %d\n",
+                        VJOY_MAX_REPORT_INTERVAL_MS);
+                return false;
+            }
+            interval = static_cast<uint32_t>(ms);
         } else if (strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
             std::string name = argv[++i];
             controller.product.assign(name.begin(), name.end());
@@ -78,6 +97,11 @@ bool readOptions(int argc, char** argv, int first, vjoy::Controller& controller)
             return false;
         }
     }
+    if (onChange && interval != 0) {
+        fprintf(stderr, "virtual-joystick: --interval is for a steady device, not --report on-change\n");
+        return false;
+    }
+    controller.reportIntervalMs = onChange ? 0 : interval != 0 ? interval : controller.reportIntervalMs;
     return true;
 }
 

@@ -59,6 +59,18 @@ HANDLE openInterface() {
                        nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
+// Whether the running driver speaks this program's protocol (a driver from
+// before the version query answers none).
+bool sameProtocol(HANDLE bus) {
+    ULONG version = 0;
+    DWORD returned = 0;
+    return DeviceIoControl(bus, IOCTL_VJOY_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr) &&
+           version == VJOY_PROTOCOL_VERSION;
+}
+
+const char kOtherBuild[] =
+    "the Wine session runs another build of the bus driver; end the session (wineserver -k) and install again";
+
 bool registerRootDevice(std::string* error) {
     HDEVINFO set = SetupDiCreateDeviceInfoList(nullptr, nullptr);
     if (set == INVALID_HANDLE_VALUE) {
@@ -172,9 +184,11 @@ std::wstring besideProgram(const wchar_t* name) {
 
 bool installBus(const std::wstring& infPath, std::string* error) {
     HANDLE h = openInterface();
+    bool otherBuild = false;
     if (h != INVALID_HANDLE_VALUE) {
+        otherBuild = !sameProtocol(h);
         CloseHandle(h);
-        return true;
+        if (!otherBuild) return true;
     }
     if (GetFileAttributesW(infPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
         *error = "no INF at the given path";
@@ -185,6 +199,12 @@ bool installBus(const std::wstring& infPath, std::string* error) {
     if (!UpdateDriverForPlugAndPlayDevicesW(nullptr, VJOY_BUS_HARDWARE_ID, infPath.c_str(), INSTALLFLAG_FORCE,
                                             &reboot)) {
         *error = lastError("UpdateDriverForPlugAndPlayDevicesW");
+        return false;
+    }
+    // The new file is in the prefix now, but Wine cannot unload a driver
+    // whose root device runs: the next session starts it.
+    if (otherBuild) {
+        *error = kOtherBuild;
         return false;
     }
     if (!startService(error)) return false;
@@ -209,6 +229,11 @@ bool Bus::open(std::string* error) {
         if (error != nullptr) *error = "the virtual joystick bus is not running (not installed in this prefix?)";
         return false;
     }
+    if (!sameProtocol(h)) {
+        CloseHandle(h);
+        if (error != nullptr) *error = kOtherBuild;
+        return false;
+    }
     handle_ = h;
     return true;
 }
@@ -227,6 +252,7 @@ int Bus::plug(const Controller& controller) {
     plug.productId = controller.productId;
     plug.descriptorLength = descriptor.size();
     plug.reportLength = report.size();
+    plug.reportIntervalMs = controller.reportIntervalMs;
     copyString(plug.manufacturer, controller.manufacturer);
     copyString(plug.product, controller.product);
     copyString(plug.serial, controller.serial);

@@ -1,6 +1,7 @@
 // Drives the virtual joystick bus from a program in the same Wine session:
 // installs its driver, plugs HID game controllers, feeds them input and
 // unplugs them. A plugged controller lives as long as the Wine session does.
+// A change is reported at once in either report mode.
 #pragma once
 
 #include <stdint.h>
@@ -35,6 +36,9 @@ struct Controller {
     uint16_t productId = 0x0001;
     JoystickLayout layout;
     JoystickInput initial;
+    // Steady: the current report every this many milliseconds (1 to 1000),
+    // as most USB controllers are polled. 0: a report only on a change.
+    uint32_t reportIntervalMs = 10;
 };
 
 // Installs the bus driver from the INF at infPath into the running prefix and
