@@ -14,7 +14,7 @@ mkdir -p build
         exit 2
     }
 echo "demo: building the probe and the virtual joystick" >&2
-cmake --build build --target voveved-probe virtual_joystick_command -j"$(nproc)" \
+cmake --build build --target voveved-probe voveved-virtual-devices -j"$(nproc)" \
     >build/demo-build.log 2>&1 || {
     cat build/demo-build.log >&2
     exit 2
@@ -27,18 +27,18 @@ holder="" pattern=""
 cleanup() {
     trap - EXIT INT TERM
     [ -z "$pattern" ] || kill "$pattern" 2>/dev/null || true
-    wine virtual-joystick.exe unplug all </dev/null >/dev/null 2>&1 || true
+    wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1 || true
     [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # The joystick lives as long as the Wine session: a holder keeps it up.
-wine virtual-joystick.exe hold </dev/null >/dev/null 2>&1 &
+wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
 holder=$!
-wine virtual-joystick.exe install
-id=$(wine virtual-joystick.exe plug --name "Voveved Demo Joystick" | tr -d '\r')
-wine virtual-joystick.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
+wine voveved-virtual-devices.exe install
+id=$(wine voveved-virtual-devices.exe plug --name "Voveved Demo Joystick" | tr -d '\r')
+wine voveved-virtual-devices.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
 pattern=$!
 # Wine's console assumes a blank terminal when it draws the view.
 [ -t 1 ] && printf '\033[H\033[2J'

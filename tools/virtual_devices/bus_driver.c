@@ -430,6 +430,7 @@ static NTSTATUS busControl(DEVICE_OBJECT* device, IRP* irp) {
                 status = STATUS_INVALID_PARAMETER;
             } else {
                 RtlCopyMemory(child->plug.report, input->report, input->reportLength);
+                RtlCopyMemory(child->plug.note, input->note, sizeof input->note);
                 if (!child->removed) read = takeReadWithReport(child);
                 status = STATUS_SUCCESS;
             }
@@ -465,6 +466,26 @@ static NTSTATUS busControl(DEVICE_OBJECT* device, IRP* irp) {
         KeReleaseSpinLock(&gLock, irql);
         *(ULONG*)buffer = count;
         return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
+    }
+    case IOCTL_VJOY_DESCRIBE: {
+        if (inLength < sizeof(ULONG) || outLength < sizeof(VjoyDescription)) {
+            return complete(irp, STATUS_INVALID_PARAMETER, 0);
+        }
+        ULONG id = *(ULONG*)buffer;
+        NTSTATUS status = STATUS_NO_SUCH_DEVICE;
+        VjoyDescription* description = buffer;
+        KeAcquireSpinLock(&gLock, &irql);
+        if (id < VJOY_MAX_DEVICES && gChildren[id] != NULL) {
+            Child* child = gChildren[id]->DeviceExtension;
+            if (!child->unplugged) {
+                RtlCopyMemory(description->product, child->plug.product, sizeof description->product);
+                description->reportIntervalMs = child->plug.reportIntervalMs;
+                RtlCopyMemory(description->note, child->plug.note, sizeof description->note);
+                status = STATUS_SUCCESS;
+            }
+        }
+        KeReleaseSpinLock(&gLock, irql);
+        return complete(irp, status, NT_SUCCESS(status) ? sizeof(VjoyDescription) : 0);
     }
     case IOCTL_VJOY_VERSION:
         if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);

@@ -17,10 +17,11 @@
 #define IOCTL_VJOY_UNPLUG VJOY_IOCTL(2)    /* in: ULONG device id, or VJOY_ALL */
 #define IOCTL_VJOY_COUNT VJOY_IOCTL(3)     /* out: ULONG devices plugged */
 #define IOCTL_VJOY_VERSION VJOY_IOCTL(4)   /* out: ULONG VJOY_PROTOCOL_VERSION */
+#define IOCTL_VJOY_DESCRIBE VJOY_IOCTL(5)  /* in: ULONG device id; out: VjoyDescription */
 
 /* Raised whenever a message changes: a prefix keeps running the driver it
  * booted with, which may be an older build than its caller. */
-#define VJOY_PROTOCOL_VERSION 2
+#define VJOY_PROTOCOL_VERSION 3
 
 #define VJOY_ALL 0xFFFFFFFFu
 #define VJOY_MAX_DEVICES 16
@@ -28,6 +29,9 @@
 #define VJOY_MAX_REPORT 64
 #define VJOY_MAX_STRING 64
 #define VJOY_MAX_REPORT_INTERVAL_MS 1000
+/* What the caller keeps with a device (its layout and current input, in the
+ * caller's own terms), stored by the driver untouched. */
+#define VJOY_MAX_NOTE 128
 
 /* Reports carry no report id: the first byte is the first field. */
 typedef struct VjoyPlug {
@@ -43,12 +47,20 @@ typedef struct VjoyPlug {
     unsigned short serial[VJOY_MAX_STRING];
     unsigned char descriptor[VJOY_MAX_DESCRIPTOR];
     unsigned char report[VJOY_MAX_REPORT];
+    unsigned char note[VJOY_MAX_NOTE];
 } VjoyPlug;
 
 typedef struct VjoyInput {
     unsigned long id;
     unsigned long reportLength;
     unsigned char report[VJOY_MAX_REPORT];
+    unsigned char note[VJOY_MAX_NOTE];
 } VjoyInput;
+
+typedef struct VjoyDescription {
+    unsigned short product[VJOY_MAX_STRING];
+    unsigned long reportIntervalMs;
+    unsigned char note[VJOY_MAX_NOTE];
+} VjoyDescription;
 
 #endif
