@@ -4,7 +4,20 @@
 # the hat turns, one button after another is pressed) and runs the probe's
 # live view on it. Ctrl+C ends the view; the joystick is unplugged and the
 # processes this script started are ended.
+# --replay FILE: plays a recording (voveved-probe --record) instead of the
+# pattern, e.g. docs/sample-recording.jsonl.
 set -eu
+recording=""
+if [ "${1:-}" = "--replay" ]; then
+    [ -f "${2:-}" ] || {
+        echo "usage: $0 [--replay RECORDING]" >&2
+        exit 2
+    }
+    recording=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+elif [ $# -gt 0 ]; then
+    echo "usage: $0 [--replay RECORDING]" >&2
+    exit 2
+fi
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh --build >&2
 mkdir -p build
@@ -37,9 +50,19 @@ trap 'exit 130' INT TERM
 wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
 holder=$!
 wine voveved-virtual-devices.exe install
-id=$(wine voveved-virtual-devices.exe plug --name "Voveved Demo Joystick" | tr -d '\r')
-wine voveved-virtual-devices.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
-pattern=$!
+if [ -n "$recording" ]; then
+    # The replay plugs, then waits for the view to open the joystick.
+    wine voveved-virtual-devices.exe replay "$recording" --after 3 </dev/null >/dev/null &
+    pattern=$!
+    until [ "$(wine voveved-virtual-devices.exe count </dev/null | tr -d '\r')" != 0 ]; do
+        kill -0 "$pattern" 2>/dev/null || exit 2  # the replay named the fault
+        sleep 0.2
+    done
+else
+    id=$(wine voveved-virtual-devices.exe plug --name "Voveved Demo Joystick" | tr -d '\r')
+    wine voveved-virtual-devices.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
+    pattern=$!
+fi
 # Wine's console assumes a blank terminal when it draws the view.
 [ -t 1 ] && printf '\033[H\033[2J'
 wine voveved-probe.exe --watch --device joystick:0

@@ -2,6 +2,7 @@
 // Wine's own DirectInput: a described joystick, its values checked, and keys
 // and mouse input sent from the command's own process.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <functional>
@@ -211,6 +212,54 @@ TEST_F(VirtualDevicesCommandTest, MouseMotionButtonsAndWheelAsSent) {
     ASSERT_EQ(command("mouse wheel -240").code, 0);
     eventually([&] { return drain() && wheel == -240; });
     EXPECT_EQ(wheel, -240);
+}
+
+// A bad recording is named by its line and fault, exits 2 and plugs nothing.
+TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
+    const std::string description =
+        "{\"event\":\"recording\", \"recordingVersion\":1, \"schemaVersion\":1, \"version\":\"1.1.0\", "
+        "\"devices\":[{\"kind\":\"joystick\", \"index\":0, \"name\":\"Stick\", "
+        "\"counts\":{\"axes\":2, \"buttons\":4, \"povs\":1}}, "
+        "{\"kind\":\"keyboard\", \"index\":0, \"name\":\"Keys\", \"counts\":{\"keys\":101}}]}\n";
+    const std::string axis = "{\"t\":0.500, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", \"value\":100}\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {"", ":1: the file is empty"},
+        {"not json\n", ":1: not JSON"},
+        {"{\"event\":\"start\"}\n", ":1: not a recording"},
+        {"{\"event\":\"recording\", \"recordingVersion\":2, \"devices\":[]}\n", ":1: recordingVersion 2 is unknown (this replay reads 1)"},
+        {description + axis + "{\"t\":0.400, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"Y\", \"value\":1}\n",
+         ":3: the time goes backwards: 0.400 after 0.500"},
+        {description + "{\"t\":1, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":1, \"axis\":\"X\", \"value\":1}\n",
+         ":2: a change of joystick #1, which the recording does not describe"},
+        {description + "{\"t\":1, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", \"value\":40000}\n",
+         ":2: \"value\" needs a whole number from -32768 to 32767"},
+        {description + "{\"t\":1, \"event\":\"buttonDown\", \"kind\":\"joystick\", \"index\":0, \"button\":4}\n",
+         ":2: joystick #0 has 4 buttons"},
+        {description + "{\"t\":1, \"event\":\"pov\", \"kind\":\"joystick\", \"index\":0, \"pov\":0, \"value\":360}\n",
+         ":2: \"value\" needs a whole number from -1 to 359"},
+        {description + "{\"t\":1, \"event\":\"keyDown\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"W\", \"position\":26}\n",
+         ":2: position 26 is the key Q, not \"W\""},
+        {description + "{\"t\":1, \"event\":\"jump\", \"kind\":\"joystick\", \"index\":0}\n", ":2: an unknown event \"jump\""},
+        {description + axis + "{\"event\":\"end\"}\n" + axis, ":4: a line after the end line"},
+        {description + axis + "{\"t\":0.6, \"event\":\"axis\"\n", ":3: not JSON"},
+    };
+    const char* path = "bad-recording.jsonl";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        FILE* file = fopen(path, "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(c.first.data(), 1, c.first.size(), file);
+        fclose(file);
+        CommandRun run = command(std::string("replay ") + path);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.output.find(std::string(path) + c.second), std::string::npos) << run.output;
+        CommandRun count = command("count");
+        EXPECT_EQ(count.output.substr(0, 1), "0") << count.output;
+    }
+    EXPECT_EQ(command("replay nowhere.jsonl").code, 2);
+    EXPECT_EQ(command("replay x --speed 0").code, 2);
+    EXPECT_EQ(command("replay x --speed 2 --fast").code, 2);
+    DeleteFileA(path);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "bus_protocol.h"
 #include "injected_input.h"
+#include "replay.h"
 #include "virtual_joystick.h"
 
 namespace {
@@ -31,6 +32,8 @@ const char kUsage[] =
     "  unplug ID|all                count\n"
     "  key down|up|press KEY...     KEY: a name of voveved.h (Escape, LShift, Q) or a position\n"
     "  mouse move DX DY | mouse down|up|click BUTTON | mouse wheel DELTA\n"
+    "  replay FILE [--speed X | --fast] [--after SECONDS]\n"
+    "                               plays a voveved-probe --record file\n"
     "AXIS: X Y Z Rx Ry Rz Slider0 Slider1; DIRECTION: centred up up-right right down-right\n"
     "down down-left left up-left, or degrees (0, 45 ... 315, -1 centred); BUTTON 0 to 3.\n";
 
@@ -382,6 +385,41 @@ int mouse(int argc, char** argv) {
     return ok ? 0 : failed("SendInput refused the mouse input");
 }
 
+int replay(int argc, char** argv) {
+    if (argc < 3) return bad("replay needs a recording");
+    vjoy::ReplayOptions options;
+    bool speedGiven = false, fast = false;
+    for (int i = 3; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--fast") {
+            fast = true;
+        } else if ((option == "--speed" || option == "--after") && i + 1 < argc) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            double value = strtod(text, &end);
+            bool number = *text >= '0' && *text <= '9' && *end == 0;
+            if (option == "--speed") {
+                if (!number || value < 0.01 || value > 1000) return bad("--speed needs a factor from 0.01 to 1000, not " + quoted(text));
+                options.speed = value;
+                speedGiven = true;
+            } else {
+                if (!number || value > 3600) return bad("--after needs seconds from 0 to 3600, not " + quoted(text));
+                options.after = value;
+            }
+        } else {
+            return bad("replay does not take " + quoted(argv[i]));
+        }
+    }
+    if (speedGiven && fast) return bad("--speed and --fast exclude each other");
+    if (fast) options.speed = 0;
+    vjoy::Recording recording;
+    std::string error;
+    if (!vjoy::readRecording(argv[2], &recording, &error)) return bad(error);
+    DWORD mode;
+    options.progress = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    return vjoy::replay(recording, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -399,6 +437,7 @@ int main(int argc, char** argv) {
     if (command == "unplug") return unplug(argc, argv);
     if (command == "key") return key(argc, argv);
     if (command == "mouse") return mouse(argc, argv);
+    if (command == "replay") return replay(argc, argv);
     if (command == "count" && argc == 2) {
         vjoy::Bus bus;
         if (!openBus(bus)) return 1;
