@@ -94,20 +94,6 @@ bool openBus(vjoy::Bus& bus) {
     return false;
 }
 
-BOOL CALLBACK countDevice(LPCDIDEVICEINSTANCEA, LPVOID context) {
-    ++*static_cast<int*>(context);
-    return DIENUM_CONTINUE;
-}
-
-int listedJoysticks() {
-    IDirectInputA* di = nullptr;
-    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr))) return -1;
-    int count = 0;
-    di->EnumDevices(DIDEVTYPE_JOYSTICK, countDevice, &count, DIEDFL_ATTACHEDONLY);
-    di->Release();
-    return count;
-}
-
 int install() {
     std::string error;
     if (!vjoy::installBus(vjoy::besideProgram(L"vovejoy.inf"), &error)) {
@@ -208,10 +194,10 @@ int plug(int argc, char** argv) {
     }
     vjoy::Bus bus;
     if (!openBus(bus)) return 1;
-    int before = listedJoysticks();
+    int before = vjoy::listedJoysticks();
     int id = bus.plug(controller);
     if (id < 0) return failed("the bus refused the joystick (16 are plugged already?), error " + std::to_string(GetLastError()));
-    for (DWORD start = GetTickCount(); listedJoysticks() <= before; Sleep(10)) {
+    for (DWORD start = GetTickCount(); vjoy::listedJoysticks() <= before; Sleep(10)) {
         if (GetTickCount() - start > 5000) {
             return failed("joystick " + std::to_string(id) + " was plugged but DirectInput does not list it");
         }

@@ -192,20 +192,6 @@ BOOL WINAPI onCtrlC(DWORD type) {
     return TRUE;
 }
 
-BOOL CALLBACK countDevice(LPCDIDEVICEINSTANCEA, LPVOID context) {
-    ++*static_cast<int*>(context);
-    return DIENUM_CONTINUE;
-}
-
-int listedJoysticks() {
-    IDirectInputA* di = nullptr;
-    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr))) return -1;
-    int count = 0;
-    di->EnumDevices(DIDEVTYPE_JOYSTICK, countDevice, &count, DIEDFL_ATTACHEDONLY);
-    di->Release();
-    return count;
-}
-
 // What the replay has plugged and pressed, undone on every way out.
 class Played {
 public:

@@ -1,7 +1,9 @@
 #include "virtual_joystick.h"
 
+#define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
 // Must follow windows.h.
+#include <dinput.h>
 #include <newdev.h>
 #include <setupapi.h>
 
@@ -134,7 +136,21 @@ bool startService(std::string* error) {
     return ok;
 }
 
+BOOL CALLBACK countDevice(LPCDIDEVICEINSTANCEA, LPVOID context) {
+    ++*static_cast<int*>(context);
+    return DIENUM_CONTINUE;
+}
+
 }  // namespace
+
+int listedJoysticks() {
+    IDirectInputA* di = nullptr;
+    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr))) return -1;
+    int count = 0;
+    di->EnumDevices(DIDEVTYPE_JOYSTICK, countDevice, &count, DIEDFL_ATTACHEDONLY);
+    di->Release();
+    return count;
+}
 
 const char* const kAxisNames[kAxisCount] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "Slider0", "Slider1"};
 

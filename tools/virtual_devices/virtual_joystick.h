@@ -61,6 +61,9 @@ struct Controller {
 // starts it, unless the bus already answers. On failure, says why in error.
 bool installBus(const std::wstring& infPath, std::string* error);
 
+// The joysticks Wine's DirectInput lists now, or -1.
+int listedJoysticks();
+
 // The full path of a file in the directory of the running program.
 std::wstring besideProgram(const wchar_t* name);
 
