@@ -4,7 +4,20 @@
 # the hat turns, one button after another is pressed) and runs the probe's
 # live view on it. Ctrl+C ends the view; the joystick is unplugged and the
 # processes this script started are ended.
+# --replay FILE: plays a recording (voveved-probe --record) instead of the
+# pattern, e.g. docs/sample-recording.jsonl.
 set -eu
+recording=""
+if [ "${1:-}" = "--replay" ]; then
+    [ -f "${2:-}" ] || {
+        echo "usage: $0 [--replay RECORDING]" >&2
+        exit 2
+    }
+    recording=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+elif [ $# -gt 0 ]; then
+    echo "usage: $0 [--replay RECORDING]" >&2
+    exit 2
+fi
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh --build >&2
 mkdir -p build
@@ -14,7 +27,7 @@ mkdir -p build
         exit 2
     }
 echo "demo: building the probe and the virtual joystick" >&2
-cmake --build build --target voveved-probe virtual_joystick_command -j"$(nproc)" \
+cmake --build build --target voveved-probe voveved-virtual-devices -j"$(nproc)" \
     >build/demo-build.log 2>&1 || {
     cat build/demo-build.log >&2
     exit 2
@@ -27,19 +40,29 @@ holder="" pattern=""
 cleanup() {
     trap - EXIT INT TERM
     [ -z "$pattern" ] || kill "$pattern" 2>/dev/null || true
-    wine virtual-joystick.exe unplug all </dev/null >/dev/null 2>&1 || true
+    wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1 || true
     [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # The joystick lives as long as the Wine session: a holder keeps it up.
-wine virtual-joystick.exe hold </dev/null >/dev/null 2>&1 &
+wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
 holder=$!
-wine virtual-joystick.exe install
-id=$(wine virtual-joystick.exe plug --name "Voveved Demo Joystick" | tr -d '\r')
-wine virtual-joystick.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
-pattern=$!
+wine voveved-virtual-devices.exe install
+if [ -n "$recording" ]; then
+    # The replay plugs, then waits for the view to open the joystick.
+    wine voveved-virtual-devices.exe replay "$recording" --after 3 </dev/null >/dev/null &
+    pattern=$!
+    until [ "$(wine voveved-virtual-devices.exe count </dev/null | tr -d '\r')" != 0 ]; do
+        kill -0 "$pattern" 2>/dev/null || exit 2  # the replay named the fault
+        sleep 0.2
+    done
+else
+    id=$(wine voveved-virtual-devices.exe plug --name "Voveved Demo Joystick" | tr -d '\r')
+    wine voveved-virtual-devices.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
+    pattern=$!
+fi
 # Wine's console assumes a blank terminal when it draws the view.
 [ -t 1 ] && printf '\033[H\033[2J'
 wine voveved-probe.exe --watch --device joystick:0

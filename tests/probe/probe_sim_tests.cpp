@@ -10,6 +10,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -613,6 +615,61 @@ TEST_F(ProbeTest, LiveModesExitWithOneForAFailedOpenAndNameIt) {
     }
 }
 
+// A recording is a line describing each device watched, then the event
+// stream's JSON lines, in a file; the terminal gets where it went.
+TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
+    int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 3, 12, 1);
+    simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+    simAddDevice(SIM_MOUSE, "Rodent", nullptr, 3, 5, 0);
+    DIJOYSTATE2 resting = {};
+    for (DWORD& pov : resting.rgdwPOV) pov = 0xFFFFFFFF;
+    simSetState(stick, &resting, sizeof resting);
+    std::thread changes([&] {
+        Sleep(300);
+        DIJOYSTATE2 moved = resting;
+        moved.lRz = -1234;
+        moved.rgbButtons[11] = 0x80;
+        simSetState(stick, &moved, sizeof moved);
+    });
+    const char* path = "probe-recording.jsonl";
+    DeleteFileA(path);
+    ProbeRun run = probe({"--record", path, "--seconds", "1"});
+    changes.join();
+    ASSERT_EQ(run.exit, 0) << run.out << run.err;
+    EXPECT_TRUE(hasLine(run.out, std::string("voveved-probe: recording 3 devices to ") + path + " (Ctrl+C ends)")) << run.out;
+    EXPECT_TRUE(hasLine(run.out, std::string("voveved-probe: recorded to ") + path)) << run.out;
+
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    std::istringstream lines(text);
+    std::vector<Json> docs;
+    for (std::string line; std::getline(lines, line);) docs.push_back(parsed(line));
+    ASSERT_GE(docs.size(), 5u) << text;
+    const Json& description = docs[0];
+    EXPECT_EQ(description["event"].text, "recording");
+    EXPECT_EQ(description["recordingVersion"].number, 1);
+    EXPECT_EQ(description["schemaVersion"].number, 1);
+    ASSERT_EQ(description["devices"].size(), 3u);
+    const Json& joystick = description["devices"][0];
+    EXPECT_EQ(joystick["kind"].text, "joystick");
+    EXPECT_EQ(joystick["name"].text, "Stick");
+    EXPECT_EQ(joystick["counts"]["axes"].number, 3);
+    EXPECT_EQ(joystick["counts"]["buttons"].number, 12);
+    EXPECT_EQ(joystick["counts"]["povs"].number, 1);
+    EXPECT_EQ(description["devices"][1]["counts"]["keys"].number, 101);
+    EXPECT_EQ(description["devices"][2]["counts"]["buttons"].number, 5);
+    EXPECT_EQ(docs[1]["event"].text, "start");
+    EXPECT_EQ(docs.back()["event"].text, "end");
+    bool rz = false, button = false;
+    for (const Json& doc : docs) {
+        rz = rz || (doc["event"].text == "axis" && doc["axis"].text == "Rz" && doc["value"].number == -1234);
+        button = button || (doc["event"].text == "buttonDown" && doc["button"].number == 11);
+    }
+    EXPECT_TRUE(rz && button) << text;
+    saveJsonSample("recording.jsonl", text);
+}
+
 TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -625,8 +682,12 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
         {{"--watch", "--seconds"}, "--seconds needs a value"},
         {{"--watch", "--seconds", "0"}, "--seconds needs a whole number of seconds above 0"},
         {{"--watch", "--seconds", "2x"}, "--seconds needs a whole number of seconds above 0"},
-        {{"--seconds", "1"}, "--seconds goes with --watch or --events"},
-        {{"--device", "mouse:0"}, "--device goes with --watch or --events"},
+        {{"--seconds", "1"}, "--seconds goes with --watch, --events or --record"},
+        {{"--device", "mouse:0"}, "--device goes with --watch, --events or --record"},
+        {{"--record"}, "--record needs a value"},
+        {{"--record", "r.jsonl", "--events"}, "--record writes its own file"},
+        {{"--record", "r.jsonl", "--watch"}, "--record writes its own file"},
+        {{"--record", "no-such-folder\\r.jsonl"}, "cannot write the recording to no-such-folder\\r.jsonl"},
         {{"--watch", "--device", "mouse"}, "--device needs joystick, keyboard or mouse"},
         {{"--watch", "--device", "pad:0"}, "--device needs joystick, keyboard or mouse"},
         {{"--watch", "--device", "mouse:-1"}, "--device needs joystick, keyboard or mouse"},

@@ -1,5 +1,5 @@
 #!/bin/sh
-# joystick_fixture.sh start|stop BIN_DIR PID_FILE: the virtual joystick fixture.
+# joystick_fixture.sh start|stop BIN_DIR PID_FILE: the virtual devices fixture.
 # start: a holder keeps the Wine session alive (devices live only as long as
 # it does), then the bus driver is installed into the prefix; a failure
 # fails the fixture and so every test that needs it.
@@ -10,15 +10,15 @@ cd "$bin" || exit 1
 case "$action" in
 start)
     # The holder must not keep CTest's output pipes open.
-    wine virtual-joystick.exe hold </dev/null >/dev/null 2>&1 &
+    wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
     echo $! >"$pidfile"
-    wine virtual-joystick.exe install </dev/null || {
+    wine voveved-virtual-devices.exe install </dev/null || {
         echo "fixture: the virtual joystick driver could not be installed" >&2
         exit 1
     }
     ;;
 stop)
-    wine virtual-joystick.exe unplug all </dev/null >/dev/null 2>&1
+    wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1
     if [ -s "$pidfile" ]; then
         kill "$(cat "$pidfile")" 2>/dev/null
         rm -f "$pidfile"

@@ -6,6 +6,10 @@
 // Must follow windows.h.
 #include <dinput.h>
 #include <gtest/gtest.h>
+extern "C" {
+#include <hidsdi.h>
+}
+#include <setupapi.h>
 #include <string.h>
 
 #include <algorithm>
@@ -63,7 +67,7 @@ bool readWithoutRanges(LONG axes[8]) {
     bool ok = SUCCEEDED(di->CreateDevice(instances[0], &device, nullptr)) &&
               SUCCEEDED(device->SetDataFormat(&c_dfDIJoystick2)) && SUCCEEDED(device->Acquire());
     DIJOYSTATE2 state = {};
-    // Reports are re-sent every 10 ms: after 100 ms the last read holds the current one.
+    // The default device reports every 10 ms: after 100 ms the last read holds the current one.
     for (DWORD start = GetTickCount(); ok && GetTickCount() - start < 100; Sleep(5)) {
         ok = SUCCEEDED(device->GetDeviceState(sizeof state, &state));
     }
@@ -76,6 +80,77 @@ bool readWithoutRanges(LONG axes[8]) {
     di->Release();
     return ok;
 }
+
+// A HID device's own file, opened beside DirectInput's, to count the reports
+// the device sends.
+class HidReports {
+public:
+    // The first HID device with this product id.
+    explicit HidReports(USHORT productId) {
+        GUID hid;
+        HidD_GetHidGuid(&hid);
+        HDEVINFO set = SetupDiGetClassDevsW(&hid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+        SP_DEVICE_INTERFACE_DATA iface = {};
+        iface.cbSize = sizeof iface;
+        for (DWORD i = 0; file_ == INVALID_HANDLE_VALUE && SetupDiEnumDeviceInterfaces(set, nullptr, &hid, i, &iface);
+             ++i) {
+            union {
+                SP_DEVICE_INTERFACE_DETAIL_DATA_W detail;
+                char bytes[sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) + MAX_PATH * sizeof(WCHAR)];
+            } buffer = {};
+            buffer.detail.cbSize = sizeof buffer.detail;
+            if (!SetupDiGetDeviceInterfaceDetailW(set, &iface, &buffer.detail, sizeof buffer, nullptr, nullptr)) continue;
+            HANDLE file = CreateFileW(buffer.detail.DevicePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+            if (file == INVALID_HANDLE_VALUE) continue;
+            HIDD_ATTRIBUTES attributes = {};
+            attributes.Size = sizeof attributes;
+            if (HidD_GetAttributes(file, &attributes) && attributes.ProductID == productId) file_ = file;
+            else CloseHandle(file);
+        }
+        SetupDiDestroyDeviceInfoList(set);
+        event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~HidReports() {
+        if (file_ != INVALID_HANDLE_VALUE) {
+            CancelIo(file_);
+            CloseHandle(file_);
+        }
+        CloseHandle(event_);
+    }
+    bool found() const { return file_ != INVALID_HANDLE_VALUE; }
+
+    // The reports that arrive in the next milliseconds.
+    int countFor(DWORD milliseconds) {
+        int count = 0;
+        for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds;) {
+            if (!pending_) {
+                OVERLAPPED fresh = {};
+                overlapped_ = fresh;
+                overlapped_.hEvent = event_;
+                if (!ReadFile(file_, report_, sizeof report_, nullptr, &overlapped_) &&
+                    GetLastError() != ERROR_IO_PENDING) {
+                    return -1;
+                }
+                pending_ = true;
+            }
+            DWORD left = milliseconds - (GetTickCount() - start);
+            if (WaitForSingleObject(event_, left) != WAIT_OBJECT_0) break;
+            DWORD bytes = 0;
+            pending_ = false;
+            if (!GetOverlappedResult(file_, &overlapped_, &bytes, FALSE)) return -1;
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    HANDLE event_ = nullptr;
+    OVERLAPPED overlapped_ = {};
+    bool pending_ = false;
+    BYTE report_[128] = {};
+};
 
 // One read through the library into guarded outputs, each prefilled so that
 // a write shows.
@@ -261,6 +336,50 @@ TEST_F(VirtualJoystickTest, OpenRangesEveryAxis) {
                 EXPECT_LE(raw[a], p.rawHigh) << "axis " << a << " without ranges";
             }
         }
+        EXPECT_EQ(lib.closeAllDevice(), 0);
+        unplug(id);
+    }
+}
+
+// A steady device repeats its report at its interval, so a reader that opens
+// after the last change still reads the state; an on-change device sends
+// nothing until the next change.
+TEST_F(VirtualJoystickTest, ReportsAtTheIntervalOrOnlyOnChange) {
+    struct Case {
+        const char* what;
+        uint32_t intervalMs;
+        int fewest, most;  // reports seen in a second at rest (Wine may wake late, never early)
+    };
+    const Case cases[] = {
+        {"steady every 5 ms", 5, 100, 210},
+        {"steady every 50 ms", 50, 12, 21},
+        {"on change", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vjoy::Controller controller;
+        controller.product = L"Paced Stick";
+        controller.productId = 0x0042;
+        controller.reportIntervalMs = c.intervalMs;
+        controller.initial = allAxes(1234);
+        int id = plug(controller);
+        HidReports reports(controller.productId);
+        ASSERT_TRUE(reports.found());
+        int atRest = reports.countFor(1000);
+        EXPECT_GE(atRest, c.fewest);
+        EXPECT_LE(atRest, c.most);
+
+        ASSERT_EQ(lib.openDevice(0, 0), 0);
+        Sleep(200);
+        JoystickRead before = read(0);
+        ASSERT_EQ(before.status, 0);
+        EXPECT_EQ(before.axes.data[0] == 1234, c.intervalMs != 0) << "read " << before.axes.data[0];
+
+        // A change is sent at once in either mode.
+        ASSERT_TRUE(bus.setInput(id, {}, allAxes(-777)));
+        EXPECT_GE(reports.countFor(c.intervalMs == 0 ? 300 : 1), 1);
+        JoystickRead after = feedAndRead(id, 0, allAxes(-777), [](const JoystickRead& r) { return r.axes.data[0] == -777; });
+        EXPECT_EQ(after.axes.data[0], -777);
         EXPECT_EQ(lib.closeAllDevice(), 0);
         unplug(id);
     }

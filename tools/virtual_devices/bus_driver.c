@@ -46,10 +46,10 @@ typedef struct {
 /* Wine's hidclass asks for strings by these indices. */
 enum { kStringManufacturer = 1, kStringProduct = 2, kStringSerial = 3 };
 
-/* hidclass hands a report only to handles open when it arrives, and
- * DirectInput opens its handle at Acquire: the current report is sent again
- * this often, so a reader that acquires after the last change still sees it. */
-#define RESEND_INTERVAL_100NS (-10LL * 1000 * 10)
+/* The steady reports' thread looks again at least this often, so that a
+ * device plugged while it waits starts its reports soon. */
+#define LONGEST_WAIT_100NS (10LL * 1000 * 10)
+#define MS_100NS (10LL * 1000)
 
 typedef struct {
     BOOLEAN isChild;
@@ -63,6 +63,7 @@ typedef struct {
     BOOLEAN removed;   /* surprise-removed: reads fail from now on */
     VjoyPlug plug;     /* identity, descriptor and the current report */
     IRP* pendingRead;
+    ULONGLONG nextReport; /* system time of the next steady report */
 } Child;
 
 typedef struct {
@@ -77,10 +78,18 @@ static Bus* gBus;
 static DEVICE_OBJECT* gChildren[VJOY_MAX_DEVICES];
 static DRIVER_OBJECT* gDriver;
 static LONG gNextInstance;
-static volatile LONG gResendStop;
-static PVOID gResendThread;
+static volatile LONG gSteadyStop;
+static PVOID gSteadyThread;
 
 static const GUID kInterfaceGuid = VJOY_INTERFACE_GUID_INIT;
+
+/* Wine's KeQueryInterruptTime answers in milliseconds, not 100 ns units:
+ * the system time has the documented unit. */
+static ULONGLONG now100ns(void) {
+    LARGE_INTEGER time;
+    KeQuerySystemTime(&time);
+    return (ULONGLONG)time.QuadPart;
+}
 
 static void* allocate(SIZE_T size) {
     return ExAllocatePoolWithTag(PagedPool, size, 0x796f6a56 /* "Vjoy" */);
@@ -118,23 +127,40 @@ static IRP* takeReadWithReport(Child* child) {
     return irp;
 }
 
-static void NTAPI resendLoop(PVOID context) {
+/* Sends the current report of each steady device when its interval is up.
+ * hidclass hands a report only to handles open when it arrives, and
+ * DirectInput opens its handle at Acquire, so a reader that acquires after
+ * the last change sees the state only from a steady device. */
+static void NTAPI steadyReports(PVOID context) {
     (void)context;
-    LARGE_INTEGER interval;
-    interval.QuadPart = RESEND_INTERVAL_100NS;
-    while (!gResendStop) {
-        KeDelayExecutionThread(KernelMode, FALSE, &interval);
+    while (!gSteadyStop) {
+        ULONGLONG now = now100ns();
+        ULONGLONG wait = LONGEST_WAIT_100NS;
         for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
             KIRQL irql;
             KeAcquireSpinLock(&gLock, &irql);
             IRP* irp = NULL;
             if (gChildren[i] != NULL) {
                 Child* child = gChildren[i]->DeviceExtension;
-                if (!child->removed) irp = takeReadWithReport(child);
+                ULONGLONG interval = (ULONGLONG)child->plug.reportIntervalMs * MS_100NS;
+                if (interval != 0 && !child->removed) {
+                    /* A clock set back would stall the device until it caught up. */
+                    if (child->nextReport > now + interval) child->nextReport = now;
+                    if (now >= child->nextReport) {
+                        irp = takeReadWithReport(child);
+                        /* A late tick starts the rhythm afresh rather than bursting. */
+                        child->nextReport += interval;
+                        if (child->nextReport <= now) child->nextReport = now + interval;
+                    }
+                    if (child->nextReport - now < wait) wait = child->nextReport - now;
+                }
             }
             KeReleaseSpinLock(&gLock, irql);
             if (irp != NULL) IoCompleteRequest(irp, IO_NO_INCREMENT);
         }
+        LARGE_INTEGER delay;
+        delay.QuadPart = -(LONGLONG)wait;
+        KeDelayExecutionThread(KernelMode, FALSE, &delay);
     }
     PsTerminateSystemThread(STATUS_SUCCESS);
 }
@@ -305,7 +331,7 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
         return complete(irp, STATUS_SUCCESS, length);
     }
     case IOCTL_HID_READ_REPORT: {
-        /* Answered by the next change or the next re-send, whichever comes first. */
+        /* Answered by the next change or, on a steady device, the next tick. */
         KeAcquireSpinLock(&gLock, &irql);
         IRP* previous = child->pendingRead;
         child->pendingRead = irp;
@@ -325,7 +351,8 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
 static NTSTATUS plugChild(const VjoyPlug* plug, ULONG* id) {
     if (gBus == NULL) return STATUS_DEVICE_NOT_READY;
     if (plug->descriptorLength == 0 || plug->descriptorLength > VJOY_MAX_DESCRIPTOR ||
-        plug->reportLength == 0 || plug->reportLength > VJOY_MAX_REPORT) {
+        plug->reportLength == 0 || plug->reportLength > VJOY_MAX_REPORT ||
+        plug->reportIntervalMs > VJOY_MAX_REPORT_INTERVAL_MS) {
         return STATUS_INVALID_PARAMETER;
     }
     ULONG instance = (ULONG)InterlockedIncrement(&gNextInstance);
@@ -344,6 +371,7 @@ static NTSTATUS plugChild(const VjoyPlug* plug, ULONG* id) {
     child->common.isChild = TRUE;
     child->instance = instance;
     RtlCopyMemory(&child->plug, plug, sizeof *plug);
+    child->nextReport = now100ns();
     device->Flags &= ~DO_DEVICE_INITIALIZING;
 
     KIRQL irql;
@@ -376,7 +404,7 @@ static NTSTATUS busControl(DEVICE_OBJECT* device, IRP* irp) {
 
     switch (stack->Parameters.DeviceIoControl.IoControlCode) {
     case IOCTL_VJOY_PLUG: {
-        if (inLength < sizeof(VjoyPlug) || outLength < sizeof(ULONG)) {
+        if (inLength != sizeof(VjoyPlug) || outLength < sizeof(ULONG)) {
             return complete(irp, STATUS_INVALID_PARAMETER, 0);
         }
         ULONG id;
@@ -402,6 +430,7 @@ static NTSTATUS busControl(DEVICE_OBJECT* device, IRP* irp) {
                 status = STATUS_INVALID_PARAMETER;
             } else {
                 RtlCopyMemory(child->plug.report, input->report, input->reportLength);
+                RtlCopyMemory(child->plug.note, input->note, sizeof input->note);
                 if (!child->removed) read = takeReadWithReport(child);
                 status = STATUS_SUCCESS;
             }
@@ -438,6 +467,30 @@ static NTSTATUS busControl(DEVICE_OBJECT* device, IRP* irp) {
         *(ULONG*)buffer = count;
         return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
     }
+    case IOCTL_VJOY_DESCRIBE: {
+        if (inLength < sizeof(ULONG) || outLength < sizeof(VjoyDescription)) {
+            return complete(irp, STATUS_INVALID_PARAMETER, 0);
+        }
+        ULONG id = *(ULONG*)buffer;
+        NTSTATUS status = STATUS_NO_SUCH_DEVICE;
+        VjoyDescription* description = buffer;
+        KeAcquireSpinLock(&gLock, &irql);
+        if (id < VJOY_MAX_DEVICES && gChildren[id] != NULL) {
+            Child* child = gChildren[id]->DeviceExtension;
+            if (!child->unplugged) {
+                RtlCopyMemory(description->product, child->plug.product, sizeof description->product);
+                description->reportIntervalMs = child->plug.reportIntervalMs;
+                RtlCopyMemory(description->note, child->plug.note, sizeof description->note);
+                status = STATUS_SUCCESS;
+            }
+        }
+        KeReleaseSpinLock(&gLock, irql);
+        return complete(irp, status, NT_SUCCESS(status) ? sizeof(VjoyDescription) : 0);
+    }
+    case IOCTL_VJOY_VERSION:
+        if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
+        *(ULONG*)buffer = VJOY_PROTOCOL_VERSION;
+        return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
     default:
         return complete(irp, STATUS_NOT_SUPPORTED, 0);
     }
@@ -541,10 +594,10 @@ static NTSTATUS NTAPI addDevice(DRIVER_OBJECT* driver, DEVICE_OBJECT* rootPdo) {
 
 static void NTAPI driverUnload(DRIVER_OBJECT* driver) {
     (void)driver;
-    gResendStop = 1;
-    if (gResendThread != NULL) {
-        KeWaitForSingleObject(gResendThread, Executive, KernelMode, FALSE, NULL);
-        ObDereferenceObject(gResendThread);
+    gSteadyStop = 1;
+    if (gSteadyThread != NULL) {
+        KeWaitForSingleObject(gSteadyThread, Executive, KernelMode, FALSE, NULL);
+        ObDereferenceObject(gSteadyThread);
     }
 }
 
@@ -561,9 +614,9 @@ NTSTATUS NTAPI DriverEntry(DRIVER_OBJECT* driver, UNICODE_STRING* registryPath) 
     driver->DriverUnload = driverUnload;
 
     HANDLE thread;
-    NTSTATUS status = PsCreateSystemThread(&thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, resendLoop, NULL);
+    NTSTATUS status = PsCreateSystemThread(&thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, steadyReports, NULL);
     if (!NT_SUCCESS(status)) return status;
-    status = ObReferenceObjectByHandle(thread, SYNCHRONIZE, NULL, KernelMode, &gResendThread, NULL);
+    status = ObReferenceObjectByHandle(thread, SYNCHRONIZE, NULL, KernelMode, &gSteadyThread, NULL);
     ZwClose(thread);
     return status;
 }

@@ -1,7 +1,9 @@
 #include "virtual_joystick.h"
 
+#define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
 // Must follow windows.h.
+#include <dinput.h>
 #include <newdev.h>
 #include <setupapi.h>
 
@@ -14,6 +16,18 @@ namespace vjoy {
 namespace {
 
 const GUID kInterfaceGuid = VJOY_INTERFACE_GUID_INIT;
+
+// What the driver keeps for the program with each device.
+struct Note {
+    JoystickLayout layout;
+    JoystickInput input;
+};
+static_assert(sizeof(Note) <= VJOY_MAX_NOTE, "the note must fit the driver's room for it");
+
+void writeNote(unsigned char* to, const JoystickLayout& layout, const JoystickInput& input) {
+    Note note = {layout, input};
+    memcpy(to, &note, sizeof note);
+}
 
 void appendLogical(std::vector<uint8_t>& d, uint8_t item, int32_t value) {
     // Short items with a 4-byte value take any range.
@@ -58,6 +72,18 @@ HANDLE openInterface() {
     return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_EXISTING, 0, nullptr);
 }
+
+// Whether the running driver speaks this program's protocol (a driver from
+// before the version query answers none).
+bool sameProtocol(HANDLE bus) {
+    ULONG version = 0;
+    DWORD returned = 0;
+    return DeviceIoControl(bus, IOCTL_VJOY_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr) &&
+           version == VJOY_PROTOCOL_VERSION;
+}
+
+const char kOtherBuild[] =
+    "the Wine session runs another build of the bus driver; end the session (wineserver -k) and install again";
 
 bool registerRootDevice(std::string* error) {
     HDEVINFO set = SetupDiCreateDeviceInfoList(nullptr, nullptr);
@@ -110,7 +136,43 @@ bool startService(std::string* error) {
     return ok;
 }
 
+BOOL CALLBACK countDevice(LPCDIDEVICEINSTANCEA, LPVOID context) {
+    ++*static_cast<int*>(context);
+    return DIENUM_CONTINUE;
+}
+
 }  // namespace
+
+int listedJoysticks() {
+    IDirectInputA* di = nullptr;
+    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr))) return -1;
+    int count = 0;
+    di->EnumDevices(DIDEVTYPE_JOYSTICK, countDevice, &count, DIEDFL_ATTACHEDONLY);
+    di->Release();
+    return count;
+}
+
+const char* const kAxisNames[kAxisCount] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "Slider0", "Slider1"};
+
+std::string layoutFault(const JoystickLayout& layout) {
+    if (layout.hats < 0 || layout.hats > kMaxHats) return "a joystick has 0 to 4 hats";
+    if (layout.buttons < 0 || layout.buttons > kMaxButtons) return "a joystick has 0 to 32 buttons";
+    if (layout.axes > 0xFF) return "a joystick has only the axes X, Y, Z, Rx, Ry, Rz, Slider0 and Slider1";
+    if (layout.axes == 0 && layout.hats == 0 && layout.buttons == 0) return "a joystick needs an axis, a hat or a button";
+    // Each axis is 16 bits in the report.
+    if (layout.logicalMin >= layout.logicalMax || layout.logicalMin < -32768 || layout.logicalMax > 65535 ||
+        layout.logicalMax - static_cast<int64_t>(layout.logicalMin) > 65535) {
+        return "the logical range needs MIN below MAX, from -32768 to 65535, at most 65535 apart";
+    }
+    return {};
+}
+
+JoystickInput atRest(const JoystickLayout& layout) {
+    JoystickInput input;
+    int32_t centre = static_cast<int32_t>((static_cast<int64_t>(layout.logicalMin) + layout.logicalMax) / 2);
+    for (int32_t& axis : input.axes) axis = centre;
+    return input;
+}
 
 std::vector<uint8_t> joystickDescriptor(const JoystickLayout& layout) {
     std::vector<uint8_t> d = {
@@ -120,15 +182,12 @@ std::vector<uint8_t> joystickDescriptor(const JoystickLayout& layout) {
     };
     appendLogical(d, 0x14, layout.logicalMin);
     appendLogical(d, 0x24, layout.logicalMax);
-    d.insert(d.end(), {
-        0x75, 0x10,  // report size 16
-        0x09, 0x30, 0x09, 0x31, 0x09, 0x32, 0x09, 0x33, 0x09, 0x34, 0x09, 0x35,  // X Y Z Rx Ry Rz
-        0x95, 0x06, 0x81, 0x02,  // six values
-        // Wine lists the values of one main item in reverse order: slider and
-        // dial get one item each so that the slider comes first.
-        0x09, 0x36, 0x95, 0x01, 0x81, 0x02,
-        0x09, 0x37, 0x95, 0x01, 0x81, 0x02,
-    });
+    d.insert(d.end(), {0x75, 0x10, 0x95, 0x01});  // report size 16, count 1
+    // One main item per axis: Wine lists the values of one item in reverse
+    // order, and the axes must come in their own order.
+    for (int a = 0; a < kAxisCount; ++a) {
+        if (layout.axes & (1u << a)) d.insert(d.end(), {0x09, static_cast<uint8_t>(0x30 + a), 0x81, 0x02});
+    }
     for (int i = 0; i < layout.hats; ++i) {
         d.insert(d.end(), {
             0x09, 0x39,              // hat switch
@@ -140,26 +199,31 @@ std::vector<uint8_t> joystickDescriptor(const JoystickLayout& layout) {
         });
     }
     if (layout.hats % 2 != 0) d.insert(d.end(), {0x75, 0x04, 0x95, 0x01, 0x81, 0x03});  // padding
-    d.insert(d.end(), {
-        0x65, 0x00, 0x35, 0x00, 0x45, 0x00,  // no unit, no physical range
-        0x05, 0x09, 0x19, 0x01, 0x29, 0x20,  // buttons 1..32
-        0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x20, 0x81, 0x02,
-        0xC0,
-    });
+    d.insert(d.end(), {0x65, 0x00, 0x35, 0x00, 0x45, 0x00});  // no unit, no physical range
+    if (layout.buttons > 0) {
+        d.insert(d.end(), {
+            0x05, 0x09, 0x19, 0x01, 0x29, static_cast<uint8_t>(layout.buttons),  // buttons 1..N
+            0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, static_cast<uint8_t>(layout.buttons), 0x81, 0x02,
+        });
+        int padding = (8 - layout.buttons % 8) % 8;
+        if (padding != 0) d.insert(d.end(), {0x75, 0x01, 0x95, static_cast<uint8_t>(padding), 0x81, 0x03});
+    }
+    d.push_back(0xC0);
     return d;
 }
 
 std::vector<uint8_t> joystickReport(const JoystickLayout& layout, const JoystickInput& input) {
     std::vector<uint8_t> r;
-    for (int32_t axis : input.axes) {
-        r.push_back(static_cast<uint8_t>(axis));
-        r.push_back(static_cast<uint8_t>(axis >> 8));
+    for (int a = 0; a < kAxisCount; ++a) {
+        if (!(layout.axes & (1u << a))) continue;
+        r.push_back(static_cast<uint8_t>(input.axes[a]));
+        r.push_back(static_cast<uint8_t>(input.axes[a] >> 8));
     }
     for (int i = 0; i < layout.hats; i += 2) {
         auto nibble = [&](int h) { return h < layout.hats && input.hats[h] >= 0 ? input.hats[h] & 7 : 8; };
         r.push_back(static_cast<uint8_t>(nibble(i) | (i + 1 < layout.hats ? nibble(i + 1) << 4 : 0)));
     }
-    for (int i = 0; i < 4; ++i) r.push_back(static_cast<uint8_t>(input.buttons >> (8 * i)));
+    for (int i = 0; i < (layout.buttons + 7) / 8; ++i) r.push_back(static_cast<uint8_t>(input.buttons >> (8 * i)));
     return r;
 }
 
@@ -172,9 +236,11 @@ std::wstring besideProgram(const wchar_t* name) {
 
 bool installBus(const std::wstring& infPath, std::string* error) {
     HANDLE h = openInterface();
+    bool otherBuild = false;
     if (h != INVALID_HANDLE_VALUE) {
+        otherBuild = !sameProtocol(h);
         CloseHandle(h);
-        return true;
+        if (!otherBuild) return true;
     }
     if (GetFileAttributesW(infPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
         *error = "no INF at the given path";
@@ -185,6 +251,12 @@ bool installBus(const std::wstring& infPath, std::string* error) {
     if (!UpdateDriverForPlugAndPlayDevicesW(nullptr, VJOY_BUS_HARDWARE_ID, infPath.c_str(), INSTALLFLAG_FORCE,
                                             &reboot)) {
         *error = lastError("UpdateDriverForPlugAndPlayDevicesW");
+        return false;
+    }
+    // The new file is in the prefix now, but Wine cannot unload a driver
+    // whose root device runs: the next session starts it.
+    if (otherBuild) {
+        *error = kOtherBuild;
         return false;
     }
     if (!startService(error)) return false;
@@ -209,6 +281,11 @@ bool Bus::open(std::string* error) {
         if (error != nullptr) *error = "the virtual joystick bus is not running (not installed in this prefix?)";
         return false;
     }
+    if (!sameProtocol(h)) {
+        CloseHandle(h);
+        if (error != nullptr) *error = kOtherBuild;
+        return false;
+    }
     handle_ = h;
     return true;
 }
@@ -227,11 +304,13 @@ int Bus::plug(const Controller& controller) {
     plug.productId = controller.productId;
     plug.descriptorLength = descriptor.size();
     plug.reportLength = report.size();
+    plug.reportIntervalMs = controller.reportIntervalMs;
     copyString(plug.manufacturer, controller.manufacturer);
     copyString(plug.product, controller.product);
     copyString(plug.serial, controller.serial);
     memcpy(plug.descriptor, descriptor.data(), descriptor.size());
     memcpy(plug.report, report.data(), report.size());
+    writeNote(plug.note, controller.layout, controller.initial);
     ULONG id = 0;
     if (!control(IOCTL_VJOY_PLUG, &plug, sizeof plug, &id, sizeof id)) return -1;
     return static_cast<int>(id);
@@ -243,6 +322,7 @@ bool Bus::setInput(int id, const JoystickLayout& layout, const JoystickInput& in
     message.id = static_cast<unsigned long>(id);
     message.reportLength = report.size();
     memcpy(message.report, report.data(), report.size());
+    writeNote(message.note, layout, input);
     return control(IOCTL_VJOY_SET_INPUT, &message, sizeof message, nullptr, 0);
 }
 
@@ -254,6 +334,24 @@ bool Bus::unplug(int id) {
 bool Bus::unplugAll() {
     ULONG which = VJOY_ALL;
     return control(IOCTL_VJOY_UNPLUG, &which, sizeof which, nullptr, 0);
+}
+
+bool Bus::describe(int id, Controller* controller, JoystickInput* current) {
+    VjoyDescription description = {};
+    ULONG which = static_cast<ULONG>(id);
+    memcpy(&description, &which, sizeof which);
+    if (id < 0 || !control(IOCTL_VJOY_DESCRIBE, &description, sizeof which, &description, sizeof description)) {
+        return false;
+    }
+    Note note;
+    memcpy(&note, description.note, sizeof note);
+    controller->product.assign(description.product, description.product + wcsnlen(
+        reinterpret_cast<const wchar_t*>(description.product), VJOY_MAX_STRING));
+    controller->layout = note.layout;
+    controller->initial = note.input;
+    controller->reportIntervalMs = description.reportIntervalMs;
+    if (current != nullptr) *current = note.input;
+    return true;
 }
 
 int Bus::count() {

@@ -1,6 +1,7 @@
 // Drives the virtual joystick bus from a program in the same Wine session:
 // installs its driver, plugs HID game controllers, feeds them input and
 // unplugs them. A plugged controller lives as long as the Wine session does.
+// A change is reported at once in either report mode.
 #pragma once
 
 #include <stdint.h>
@@ -10,19 +11,35 @@
 
 namespace vjoy {
 
-// The controller's report layout: eight 16-bit axes (X, Y, Z, Rx, Ry, Rz,
-// slider, dial) with one logical range, 0 to 4 hat switches, 32 buttons.
+// The controller's report layout: any of eight 16-bit axes (X, Y, Z, Rx, Ry,
+// Rz, slider, dial) with one logical range, 0 to 4 hat switches, 0 to 32
+// buttons.
 struct JoystickLayout {
     int hats = 1;
     int32_t logicalMin = -32768;
     int32_t logicalMax = 32767;
+    uint32_t axes = 0xFF;  // bit i: axis i, in the order above
+    int buttons = 32;
 };
+
+constexpr int kAxisCount = 8;
+constexpr int kMaxHats = 4;
+constexpr int kMaxButtons = 32;
+// The axes' names, as DirectInput and the probe call them.
+extern const char* const kAxisNames[kAxisCount];
+
+// Why a layout cannot be plugged, or empty when it can.
+std::string layoutFault(const JoystickLayout& layout);
 
 struct JoystickInput {
     int32_t axes[8] = {};
     int hats[4] = {-1, -1, -1, -1};  // 0..7 clockwise from north in 45 degree steps, -1 centred
     uint32_t buttons = 0;            // bit i: button i down
 };
+
+// Unnamed controls at rest: axes at the centre of the range, hats centred,
+// buttons up.
+JoystickInput atRest(const JoystickLayout& layout);
 
 std::vector<uint8_t> joystickDescriptor(const JoystickLayout& layout);
 std::vector<uint8_t> joystickReport(const JoystickLayout& layout, const JoystickInput& input);
@@ -35,11 +52,17 @@ struct Controller {
     uint16_t productId = 0x0001;
     JoystickLayout layout;
     JoystickInput initial;
+    // Steady: the current report every this many milliseconds (1 to 1000),
+    // as most USB controllers are polled. 0: a report only on a change.
+    uint32_t reportIntervalMs = 10;
 };
 
 // Installs the bus driver from the INF at infPath into the running prefix and
 // starts it, unless the bus already answers. On failure, says why in error.
 bool installBus(const std::wstring& infPath, std::string* error);
+
+// The joysticks Wine's DirectInput lists now, or -1.
+int listedJoysticks();
 
 // The full path of a file in the directory of the running program.
 std::wstring besideProgram(const wchar_t* name);
@@ -60,6 +83,9 @@ public:
     bool unplugAll();
     // Controllers plugged, or -1.
     int count();
+    // A plugged controller's product name, layout, report interval and
+    // current input, as plug and setInput left them.
+    bool describe(int id, Controller* controller, JoystickInput* current);
 
 private:
     bool control(unsigned long code, const void* in, unsigned long inSize, void* out,

@@ -24,7 +24,10 @@ listing() {
     (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 }
 
-expected="bin/voveved-probe.exe
+expected="bin/vovejoy.inf
+bin/vovejoy.sys
+bin/voveved-probe.exe
+bin/voveved-virtual-devices.exe
 bin/voveved.dll
 include/voveved.h
 lib/cmake/voveved/mingw-i686.cmake
@@ -56,6 +59,15 @@ $output"
 $output"
     done
 }
+
+# The virtual devices' command finds its driver in the moved tree (the
+# bus is up already, from the tests' fixture) and plugs and unplugs there.
+devices() {
+    (cd "$prefix/bin" && wine voveved-virtual-devices.exe "$@" </dev/null 2>&1 | tr -d '\r')
+}
+output=$(devices install) || fail "voveved-virtual-devices install failed in the installed tree: $output"
+id=$(devices plug --name "Installed Stick" --axes X,Y --buttons 4 --hats 0) || fail "plug failed in the installed tree: $id"
+devices unplug "$id" >/dev/null || fail "unplug $id failed in the installed tree"
 
 examples=$prefix/share/doc/voveved/examples
 "$cmake" -S "$examples" -B "$scratch/examples" \

@@ -6,6 +6,7 @@ const char kUsage[] =
     "Usage: voveved-probe [--dll PATH] [--json]\n"
     "       voveved-probe [--dll PATH] --watch [--device KIND:INDEX] [--seconds N]\n"
     "       voveved-probe [--dll PATH] --events [--json] [--device KIND:INDEX] [--seconds N]\n"
+    "       voveved-probe [--dll PATH] --record FILE [--device KIND:INDEX] [--seconds N]\n"
     "\n"
     "Loads voveved.dll as the host runtime would, stands in for the host, and\n"
     "shows what the library finds: every joystick, keyboard and mouse with its\n"
@@ -21,9 +22,11 @@ const char kUsage[] =
     "                    keys switch device when not all fit\n"
     "  --events          one timestamped line per change: keys, mouse motion,\n"
     "                    buttons and wheel, joystick axes, buttons and POVs\n"
+    "  --record FILE     write what --events --json would stream into FILE,\n"
+    "                    after a line describing each device, for a replay\n"
     "  --device K:I      watch only one device: joystick, keyboard or mouse and\n"
     "                    its index, e.g. --device joystick:0\n"
-    "  --seconds N       with --watch or --events: stop after N seconds\n"
+    "  --seconds N       with --watch, --events or --record: stop after N seconds\n"
     "                    (otherwise Ctrl+C ends them)\n"
     "  --version         print the probe's version\n"
     "  --help            print this text\n"
@@ -88,7 +91,7 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
     }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        bool takesValue = arg == "--dll" || arg == "--seconds" || arg == "--device";
+        bool takesValue = arg == "--dll" || arg == "--seconds" || arg == "--device" || arg == "--record";
         if (takesValue && i + 1 == args.size()) {
             *error = arg + " needs a value";
             return false;
@@ -104,6 +107,8 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
             events = true;
         } else if (arg == "--dll") {
             options->dll = args[++i];
+        } else if (arg == "--record") {
+            options->record = args[++i];
         } else if (arg == "--seconds") {
             if (!parseSeconds(args[++i], &options->seconds)) {
                 *error =
@@ -134,11 +139,19 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
         *error = "--json and --watch exclude each other (--events --json streams JSON)";
         return false;
     }
-    if ((secondsGiven || options->device.given) && !watch && !events) {
-        *error = std::string(secondsGiven ? "--seconds" : "--device") +
-                 " goes with --watch or --events";
+    bool record = !options->record.empty();
+    if (record && (watch || events || options->json)) {
+        *error = "--record writes its own file: it goes without --watch, --events and --json";
         return false;
     }
-    options->mode = watch ? ProbeMode::watch : events ? ProbeMode::events : ProbeMode::list;
+    if ((secondsGiven || options->device.given) && !watch && !events && !record) {
+        *error = std::string(secondsGiven ? "--seconds" : "--device") +
+                 " goes with --watch, --events or --record";
+        return false;
+    }
+    options->mode = watch    ? ProbeMode::watch
+                    : events ? ProbeMode::events
+                    : record ? ProbeMode::record
+                             : ProbeMode::list;
     return true;
 }

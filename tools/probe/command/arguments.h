@@ -8,13 +8,14 @@
 
 #include "live/session.h"
 
-enum class ProbeMode { list, watch, events, help, version };
+enum class ProbeMode { list, watch, events, record, help, version };
 
 struct ProbeOptions {
     ProbeMode mode = ProbeMode::list;
     bool json = false;  // with list: one document; with events: one per line
     std::string dll;    // empty: voveved.dll beside the executable
-    int seconds = 0;    // watch and events; 0: until stopped
+    int seconds = 0;    // watch, events and record; 0: until stopped
+    std::string record; // --record FILE
     DeviceChoice device;
 };
 

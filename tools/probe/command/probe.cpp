@@ -2,6 +2,7 @@
 
 #include "command/arguments.h"
 #include "live/events.h"
+#include "live/recording.h"
 #include "library/library.h"
 #include "report/json_output.h"
 #include "report/listing.h"
@@ -45,11 +46,16 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
                   &error)) {
         return complain(options, error, out, err);
     }
-    if (options.mode == ProbeMode::watch || options.mode == ProbeMode::events) {
+    if (options.mode == ProbeMode::watch || options.mode == ProbeMode::events ||
+        options.mode == ProbeMode::record) {
         StopOnCtrlC stop;
         LiveSession session;
         if (!startSession(lib, options.device, &session, &error)) {
             return complain(options, error, out, err);
+        }
+        if (options.mode == ProbeMode::record) {
+            int exit = runRecording(lib, session, options.record, options.seconds, out, &error);
+            return exit == kExitUsage ? complain(options, error, out, err) : exit;
         }
         return options.mode == ProbeMode::watch ? runWatch(lib, session, options.seconds, out)
                                                 : runEvents(lib, session, options.json, options.seconds, out);

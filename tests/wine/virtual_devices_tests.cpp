@@ -1,0 +1,265 @@
+// voveved-virtual-devices as a user runs it, read back through the library on
+// Wine's own DirectInput: a described joystick, its values checked, and keys
+// and mouse input sent from the command's own process.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/wine_library_fixture.h"
+
+namespace {
+
+struct CommandRun {
+    int code;
+    std::string output;
+};
+
+CommandRun command(const std::string& arguments) {
+    CommandRun run;
+    run.code = runChild("voveved-virtual-devices.exe " + arguments, &run.output);
+    return run;
+}
+
+bool eventually(const std::function<bool()>& condition, DWORD milliseconds = 3000) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds; Sleep(5)) {
+        if (condition()) return true;
+    }
+    return condition();
+}
+
+std::string nameOf(const char* name) { return std::string(name, strnlen(name, kProductNameSize)); }
+
+class VirtualDevicesCommandTest : public WineLibraryTest {
+protected:
+    void SetUp() override {
+        WineLibraryTest::SetUp();
+        ASSERT_EQ(command("unplug all").code, 0);
+    }
+    void TearDown() override {
+        lib.closeAllDevice();
+        EXPECT_EQ(command("unplug all").code, 0);
+        WineLibraryTest::TearDown();
+    }
+    // Plugs through the command and returns the id it printed.
+    std::string plug(const std::string& options) {
+        CommandRun run = command("plug " + options);
+        EXPECT_EQ(run.code, 0) << run.output;
+        while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r')) run.output.pop_back();
+        return run.output;
+    }
+    struct Joystick {
+        int32_t axes[8];
+        uint8_t buttons[32];
+        int32_t povs[4];
+        int32_t extended[24];
+    };
+    bool read(Joystick* j) { return lib.getJoystickState(0, j->axes, j->buttons, j->povs, j->extended) == 0; }
+};
+
+const char kDescribed[] =
+    "--name \"Described Stick\" --axes X,Y,Rz --buttons 12 --hats 3 --range 0 1023 --report on-change";
+
+TEST_F(VirtualDevicesCommandTest, PlugsTheJoystickAsDescribedAndSetsOnlyTheNamedControls) {
+    std::string id = plug(kDescribed);
+    ASSERT_FALSE(id.empty());
+    int32_t axes = 0, buttons = 0, povs = 0;
+    char name[kProductNameSize];
+    ASSERT_EQ(lib.getJoyInfo(0, &axes, &buttons, &povs, name), 0);
+    EXPECT_EQ(nameOf(name), "Described Stick");
+    EXPECT_EQ(axes, 3);
+    EXPECT_EQ(buttons, 12);
+    EXPECT_EQ(povs, 3);
+    ASSERT_EQ(lib.openDevice(0, 0), 0);
+
+    // Wine 8's DirectInput reads every POV of a HID device by the hat usage
+    // alone, so each shows the first hat: only POV 0 can be told apart.
+    ASSERT_EQ(command("set " + id + " --axis Rz 1023 --hat 0 right --button 11 down").code, 0);
+    Joystick j;
+    EXPECT_TRUE(eventually([&] { return read(&j) && j.axes[5] == 32767; })) << j.axes[5];
+    EXPECT_EQ(j.povs[0], 90);
+    EXPECT_EQ(j.buttons[11], 1);
+    // A second set keeps what the first one set.
+    ASSERT_EQ(command("set " + id + " --axis X 0 --button 2 down").code, 0);
+    EXPECT_TRUE(eventually([&] { return read(&j) && j.axes[0] == -32768; })) << j.axes[0];
+    EXPECT_EQ(j.axes[5], 32767);
+    EXPECT_EQ(j.povs[0], 90);
+    EXPECT_EQ(j.buttons[2], 1);
+    EXPECT_EQ(j.buttons[11], 1);
+    ASSERT_EQ(command("set " + id + " --hat 0 225").code, 0);
+    EXPECT_TRUE(eventually([&] { return read(&j) && j.povs[0] == 225; })) << j.povs[0];
+    ASSERT_EQ(command("set " + id + " --rest").code, 0);
+    EXPECT_TRUE(eventually([&] { return read(&j) && j.buttons[11] == 0; }));
+    EXPECT_EQ(j.povs[0], -1);
+    EXPECT_NEAR(j.axes[0], 0, 64);
+}
+
+// Every bad value is named and exits 2, and leaves the device as it was.
+TEST_F(VirtualDevicesCommandTest, BadValuesExitWithTwoAndChangeNothing) {
+    std::string id = plug(kDescribed);
+    ASSERT_EQ(command("set " + id + " --axis X 100").code, 0);
+    const std::pair<std::string, const char*> cases[] = {
+        {"set " + id + " --hat 0 sideways", "\"sideways\" is not a hat direction"},
+        {"set " + id + " --hat 0 10", "\"10\" is not a hat direction"},
+        {"set " + id + " --hat 3 up", "has 3 hats: no hat \"3\""},
+        {"set " + id + " --axis Z 5", "has no axis \"Z\""},
+        {"set " + id + " --axis X 1024", "from 0 to 1023, not \"1024\""},
+        {"set " + id + " --axis X 5x", "not \"5x\""},
+        {"set " + id + " --button 12 down", "has 12 buttons: no button \"12\""},
+        {"set " + id + " --button 1 pressed", "not \"pressed\""},
+        {"set " + id + " --buttons 0x1000", "12 buttons, not \"0x1000\""},
+        {"set 16", "from 0 to 15, not \"16\""},
+        {"set x1", "not \"x1\""},
+        {"plug --hats 5", "0 to 4, not \"5\""},
+        {"plug --buttons 33", "0 to 32, not \"33\""},
+        {"plug --buttons +3", "not \"+3\""},
+        {"plug --range 10 5", "MIN below MAX"},
+        {"plug --range 0 70000", "-32768 to 65535"},
+        {"plug --axes X,Q", "\"X,Q\" is not a list"},
+        {"plug --axes none --buttons 0 --hats 0", "needs an axis, a hat or a button"},
+        {"plug --interval 0", "from 1 to 1000, not \"0\""},
+        {"plug --report on-change --interval 5", "--interval is for a steady device"},
+        {"plug --report sometimes", "not \"sometimes\""},
+        {"plug --name", "--name needs a value"},
+        {"key down NoSuchKey", "\"NoSuchKey\" is neither a key name"},
+        {"key down 105", "\"105\" is neither"},
+        {"key tap A", "not \"tap\""},
+        {"mouse move 1", "DX and DY"},
+        {"mouse click 4", "from 0 to 3"},
+        {"mouse wheel many", "mouse wheel needs a delta"},
+        {"unplug 16", "not \"16\""},
+        {"frobnicate", "unknown command \"frobnicate\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        CommandRun run = command(c.first);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.output.find(c.second), std::string::npos) << run.output;
+    }
+    ASSERT_EQ(lib.openDevice(0, 0), 0);
+    ASSERT_EQ(command("set " + id + " --button 0 down").code, 0);  // an on-change device reports on a change
+    Joystick j;
+    EXPECT_TRUE(eventually([&] { return read(&j) && j.buttons[0] == 1; }));
+    EXPECT_NEAR(j.axes[0], -32768 + 100 * 64, 64);
+    EXPECT_EQ(j.povs[0], -1);
+    EXPECT_EQ(command("unplug " + id).code, 0);
+    EXPECT_EQ(command("unplug " + id).code, 1);
+}
+
+// Keys sent from another process reach the library's keyboard reader, every
+// one of voveved.h's keys, by name and by position.
+TEST_F(VirtualDevicesCommandTest, EveryKeyByNameAndByPosition) {
+    ASSERT_EQ(lib.openDevice(1, 0), 0);
+    std::string names, positions;
+    for (int p = 0; p < kKeyCount; ++p) {
+        names += std::string(" ") + vovevedKeyName(p);
+        positions += " " + std::to_string(p);
+    }
+    uint8_t keys[kKeyCount] = {};
+    auto down = [&] {
+        int n = 0;
+        memset(keys, 0, sizeof keys);
+        if (lib.getKeyboardState(0, keys) != 0) return -1;
+        for (uint8_t k : keys) n += k;
+        return n;
+    };
+    ASSERT_EQ(command("key down" + names).code, 0);
+    EXPECT_TRUE(eventually([&] { return down() == kKeyCount; }));
+    for (int p = 0; p < kKeyCount; ++p) EXPECT_EQ(keys[p], 1) << vovevedKeyName(p);
+    ASSERT_EQ(command("key up" + positions).code, 0);
+    EXPECT_TRUE(eventually([&] { return down() == 0; }));
+    for (int p = 0; p < kKeyCount; ++p) EXPECT_EQ(keys[p], 0) << vovevedKeyName(p);
+}
+
+// Motion arrives as sent, large steps and the screen's edges included; the
+// buttons and the wheel as sent.
+TEST_F(VirtualDevicesCommandTest, MouseMotionButtonsAndWheelAsSent) {
+    ASSERT_EQ(lib.openDevice(2, 0), 0);
+    int32_t position[3];
+    uint8_t buttons[4];
+    ASSERT_EQ(lib.getMouseStateBothMode(0, 0, position, buttons), 0);  // drain
+    int32_t x = 0, y = 0, wheel = 0;
+    auto drain = [&] {
+        if (lib.getMouseStateBothMode(0, 0, position, buttons) != 0) return false;
+        x += position[0];
+        y += position[1];
+        wheel += position[2];
+        return true;
+    };
+    const std::pair<int, int> moves[] = {{5, -3}, {250, -130}, {-7, 7}, {4000, 0}, {0, -3000}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(std::to_string(m.first) + "," + std::to_string(m.second));
+        x = y = 0;
+        ASSERT_EQ(command("mouse move " + std::to_string(m.first) + " " + std::to_string(m.second)).code, 0);
+        eventually([&] { return drain() && x == m.first && y == m.second; });
+        Sleep(100);
+        drain();
+        EXPECT_EQ(x, m.first);
+        EXPECT_EQ(y, m.second);
+    }
+    for (int b = 0; b < 4; ++b) {
+        SCOPED_TRACE("button " + std::to_string(b));
+        ASSERT_EQ(command("mouse down " + std::to_string(b)).code, 0);
+        EXPECT_TRUE(eventually([&] { return drain() && buttons[b] == 1; }));
+        ASSERT_EQ(command("mouse up " + std::to_string(b)).code, 0);
+        EXPECT_TRUE(eventually([&] { return drain() && buttons[b] == 0; }));
+    }
+    wheel = 0;
+    ASSERT_EQ(command("mouse wheel -240").code, 0);
+    eventually([&] { return drain() && wheel == -240; });
+    EXPECT_EQ(wheel, -240);
+}
+
+// A bad recording is named by its line and fault, exits 2 and plugs nothing.
+TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
+    const std::string description =
+        "{\"event\":\"recording\", \"recordingVersion\":1, \"schemaVersion\":1, \"version\":\"1.1.0\", "
+        "\"devices\":[{\"kind\":\"joystick\", \"index\":0, \"name\":\"Stick\", "
+        "\"counts\":{\"axes\":2, \"buttons\":4, \"povs\":1}}, "
+        "{\"kind\":\"keyboard\", \"index\":0, \"name\":\"Keys\", \"counts\":{\"keys\":101}}]}\n";
+    const std::string axis = "{\"t\":0.500, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", \"value\":100}\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {"", ":1: the file is empty"},
+        {"not json\n", ":1: not JSON"},
+        {"{\"event\":\"start\"}\n", ":1: not a recording"},
+        {"{\"event\":\"recording\", \"recordingVersion\":2, \"devices\":[]}\n", ":1: recordingVersion 2 is unknown (this replay reads 1)"},
+        {description + axis + "{\"t\":0.400, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"Y\", \"value\":1}\n",
+         ":3: the time goes backwards: 0.400 after 0.500"},
+        {description + "{\"t\":1, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":1, \"axis\":\"X\", \"value\":1}\n",
+         ":2: a change of joystick #1, which the recording does not describe"},
+        {description + "{\"t\":1, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", \"value\":40000}\n",
+         ":2: \"value\" needs a whole number from -32768 to 32767"},
+        {description + "{\"t\":1, \"event\":\"buttonDown\", \"kind\":\"joystick\", \"index\":0, \"button\":4}\n",
+         ":2: joystick #0 has 4 buttons"},
+        {description + "{\"t\":1, \"event\":\"pov\", \"kind\":\"joystick\", \"index\":0, \"pov\":0, \"value\":360}\n",
+         ":2: \"value\" needs a whole number from -1 to 359"},
+        {description + "{\"t\":1, \"event\":\"keyDown\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"W\", \"position\":26}\n",
+         ":2: position 26 is the key Q, not \"W\""},
+        {description + "{\"t\":1, \"event\":\"jump\", \"kind\":\"joystick\", \"index\":0}\n", ":2: an unknown event \"jump\""},
+        {description + axis + "{\"event\":\"end\"}\n" + axis, ":4: a line after the end line"},
+        {description + axis + "{\"t\":0.6, \"event\":\"axis\"\n", ":3: not JSON"},
+    };
+    const char* path = "bad-recording.jsonl";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        FILE* file = fopen(path, "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(c.first.data(), 1, c.first.size(), file);
+        fclose(file);
+        CommandRun run = command(std::string("replay ") + path);
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.output.find(std::string(path) + c.second), std::string::npos) << run.output;
+        CommandRun count = command("count");
+        EXPECT_EQ(count.output.substr(0, 1), "0") << count.output;
+    }
+    EXPECT_EQ(command("replay nowhere.jsonl").code, 2);
+    EXPECT_EQ(command("replay x --speed 0").code, 2);
+    EXPECT_EQ(command("replay x --speed 2 --fast").code, 2);
+    DeleteFileA(path);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "live/recording.h"
+
+#include <fstream>
+
+#include "live/events.h"
+#include "report/exit_codes.h"
+#include "report/json_output.h"
+#include "report/json_writer.h"
+#include "report/names.h"
+
+namespace {
+
+void writeDescription(std::ostream& file, const LiveSession& session) {
+    JsonWriter json(file, true);
+    json.beginObject();
+    json.field("event", "recording");
+    json.field("recordingVersion", kRecordingVersion);
+    writeJsonHeader(json);
+    json.key("devices");
+    json.beginArray();
+    for (const WatchedDevice& device : session.devices) {
+        const DeviceReport& info = device.info;
+        json.beginObject();
+        json.field("kind", kindName(device.kind));
+        json.field("index", info.index);
+        json.key("name");
+        json.bytes(info.name.bytes, info.name.length());
+        json.key("counts");
+        json.beginObject();
+        if (device.kind == kDeviceKeyboard) {
+            json.field("keys", info.buttons);
+        } else {
+            json.field("axes", info.axes);
+            json.field("buttons", info.buttons);
+            if (device.kind == kDeviceJoystick) json.field("povs", info.povs);
+        }
+        json.endObject();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+}  // namespace
+
+int runRecording(const ProbeLibrary& lib, const LiveSession& session, const std::string& path,
+                 int seconds, std::ostream& out, std::string* error) {
+    // Binary: lines end in LF alone, as everything the probe writes.
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        Teardown teardown;
+        FailedCall failure;
+        endSession(lib, session, &teardown, &failure);
+        *error = "cannot write the recording to " + path;
+        return kExitUsage;
+    }
+    writeDescription(file, session);
+    out << "voveved-probe: recording " << session.devices.size() << " device"
+        << (session.devices.size() == 1 ? "" : "s") << " to " << path << " (Ctrl+C ends)\n"
+        << std::flush;
+    int exit = runEvents(lib, session, true, seconds, file);
+    file.close();
+    out << "voveved-probe: recorded to " << path
+        << (exit == kExitWorked ? "" : "; a call failed, see the file's last line") << "\n";
+    if (!file) {
+        out << "voveved-probe: writing " << path << " failed\n";
+        return kExitFailed;
+    }
+    return exit;
+}

@@ -1,0 +1,21 @@
+// A recording: what the probe watches, kept in a file for replaying later.
+// The file is the event stream's JSON lines (--events --json) after one line
+// that describes each device as the listing knows it, so that a replay can
+// plug devices that match and a reader needs one schema for both.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "live/session.h"
+
+// The recording format's version, in its first line; raised when a replay
+// of the old files would read them wrongly.
+constexpr int kRecordingVersion = 1;
+
+// Records the session's devices into the file at path until Ctrl+C or the
+// seconds given, saying on out where it goes and when it ends. Returns a
+// ProbeExit as runEvents does; kExitUsage (nothing read) when the file
+// cannot be written, with error saying why.
+int runRecording(const ProbeLibrary& lib, const LiveSession& session, const std::string& path,
+                 int seconds, std::ostream& out, std::string* error);

@@ -1,0 +1,117 @@
+#include "injected_input.h"
+
+#define DIRECTINPUT_VERSION 0x0700
+#include <windows.h>
+// Must follow windows.h.
+#include <ctype.h>
+#include <dinput.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "readers/key_map.h"
+#include "voveved.h"
+
+namespace vjoy {
+
+namespace {
+
+bool send(INPUT input) { return SendInput(1, &input, sizeof input) == 1; }
+
+INPUT mouseInput(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.mouseData = data;
+    input.mi.dwFlags = flags;
+    return input;
+}
+
+// The largest step Wine moves unaccelerated; without acceleration, one small
+// enough to find room for on any screen.
+int unacceleratedStep() {
+    int accel[3] = {};
+    if (!SystemParametersInfoW(SPI_GETMOUSE, 0, accel, 0) || accel[2] == 0) return 100;
+    return accel[0] > 1 ? accel[0] : 1;
+}
+
+// Brings the cursor back to the screen's centre when a step of dx, dy from
+// where it stands would end outside the screen, where it would stop.
+void makeRoomFor(int dx, int dy) {
+    POINT at;
+    if (!GetCursorPos(&at)) return;
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (at.x + dx >= 0 && at.x + dx < width && at.y + dy >= 0 && at.y + dy < height) return;
+    SetCursorPos(width / 2, height / 2);
+}
+
+int clampStep(int left, int step) {
+    if (abs(left) <= step) return left;
+    return left < 0 ? -step : step;
+}
+
+}  // namespace
+
+int keyPosition(const char* text) {
+    if (text == nullptr || *text == 0) return -1;
+    // A number is a position; the digit keys' names are their positions too.
+    bool digits = true;
+    for (const char* c = text; *c; ++c) digits = digits && isdigit(static_cast<unsigned char>(*c));
+    if (digits) {
+        if (strlen(text) > 3) return -1;
+        int position = static_cast<int>(strtol(text, nullptr, 10));
+        return position < kKeyCount ? position : -1;
+    }
+    for (int position = 0; position < kKeyCount; ++position) {
+        if (_stricmp(vovevedKeyName(position), text) == 0) return position;
+    }
+    return -1;
+}
+
+bool sendKey(int position, bool down) {
+    if (position < 0 || position >= kKeyCount) return false;
+    uint8_t dik = kKeyMap[position];
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = dik & 0x7F;
+    input.ki.dwFlags = KEYEVENTF_SCANCODE | (dik & 0x80 ? KEYEVENTF_EXTENDEDKEY : 0) | (down ? 0 : KEYEVENTF_KEYUP);
+    // Wine's DirectInput keyboard takes these four by their virtual key, the
+    // rest by the scan code.
+    switch (dik) {
+    case DIK_RSHIFT:
+        input.ki.wVk = VK_RSHIFT;
+        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;  // a plain shift key would be taken as the left one
+        break;
+    case DIK_PAUSE: input.ki.wVk = VK_PAUSE; break;
+    case DIK_NUMLOCK: input.ki.wVk = VK_NUMLOCK; break;
+    case DIK_SUBTRACT: input.ki.wVk = VK_SUBTRACT; break;
+    default: break;
+    }
+    return send(input);
+}
+
+bool sendMotion(int dx, int dy) {
+    int step = unacceleratedStep();
+    while (dx != 0 || dy != 0) {
+        int x = clampStep(dx, step), y = clampStep(dy, step);
+        makeRoomFor(x, y);
+        if (!send(mouseInput(MOUSEEVENTF_MOVE, x, y))) return false;
+        dx -= x;
+        dy -= y;
+    }
+    return true;
+}
+
+bool sendMouseButton(int button, bool down) {
+    switch (button) {
+    case 0: return send(mouseInput(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP));
+    case 1: return send(mouseInput(down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP));
+    case 2: return send(mouseInput(down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP));
+    case 3: return send(mouseInput(down ? MOUSEEVENTF_XDOWN : MOUSEEVENTF_XUP, 0, 0, XBUTTON1));
+    default: return false;
+    }
+}
+
+bool sendWheel(int delta) { return send(mouseInput(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(delta))); }
+
+}  // namespace vjoy

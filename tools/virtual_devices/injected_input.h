@@ -1,0 +1,27 @@
+// Keys and mouse input for Wine's DirectInput keyboard and mouse, sent with
+// SendInput: Wine's DirectInput reads both through low-level hooks, which see
+// input injected by any process of the same Wine session and desktop.
+#pragma once
+
+namespace vjoy {
+
+// A key by its position in the library's keys array (voveved.h's VovevedKey).
+bool sendKey(int position, bool down);
+// The key position for a name of voveved.h ("Escape", any case) or a
+// position number, or -1.
+int keyPosition(const char* text);
+
+// Relative motion that Wine's DirectInput mouse reads as exactly dx, dy:
+// Wine applies the pointer acceleration of SPI_GETMOUSE to injected motion
+// (doubling any step above the first threshold, 6 by default), so the motion
+// goes as steps within it; and since DirectInput takes motion from the
+// cursor's movement, the cursor is brought back to the screen's centre
+// whenever a step would run it into an edge (moving the cursor itself is not
+// motion to DirectInput).
+bool sendMotion(int dx, int dy);
+// Buttons 0 to 3 are left, right, middle and the first extra button, as
+// DirectInput numbers them.
+bool sendMouseButton(int button, bool down);
+bool sendWheel(int delta);
+
+}  // namespace vjoy
