@@ -227,6 +227,30 @@ TEST_F(ProbeTest, JsonCarriesTheSameListingAndReadings) {
     }
 }
 
+// An open succeeds even when an axis's range cannot be set, and the device
+// then answers in its own range: the JSON carries that value as read, and
+// the schema (probe_json_schema checks the sample) allows it.
+TEST_F(ProbeTest, JsonCarriesAxesOutsideTheRangeTheOpenAskedFor) {
+    int stick = simAddDevice(SIM_JOYSTICK, "Wide", nullptr, 2, 4, 1);
+    DIJOYSTATE2 state = {};
+    state.lX = 65535;
+    state.lY = 32768;
+    for (DWORD& pov : state.rgdwPOV) pov = 0xFFFFFFFF;
+    simSetState(stick, &state, sizeof state);
+    simFailCall(SIM_SETPROPERTY, stick, 1, DIERR_UNSUPPORTED);
+    simFailCall(SIM_SETPROPERTY, stick, 2, DIERR_UNSUPPORTED);
+    ProbeRun run = probe({"--json"});
+    ASSERT_EQ(run.exit, 0) << run.out;
+    Json json = parsed(run.out);
+    const Json& device = json["joysticks"]["devices"][0];
+    EXPECT_EQ(device["open"]["status"].number, 0);
+    EXPECT_EQ(numbers(device["state"]["axes"]), (std::vector<double>{65535, 32768, 0, 0, 0, 0, 0, 0}));
+    LONG min = 0, max = 0;
+    EXPECT_EQ(simAxisRange(stick, DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), &min, &max), 0)
+        << "no range was set";
+    saveJsonSample("range-kept.json", run.out);
+}
+
 TEST_F(ProbeTest, NamesOfAnyBytesAreEscapedInTextAndJson) {
     const std::string odd = "\x01Q\"B\\s\xE9\x7F";
     const std::string full(90, 'n');  // past the 80 bytes: no terminator in the name
