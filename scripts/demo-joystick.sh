@@ -44,7 +44,12 @@ cleanup() {
     [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+# Ctrl+C ends the view as q does, so the exit code is the probe's (as from
+# scripts/probe.sh): the shell, which gets SIGINT too, waits for it. TERM
+# and HUP end the demo and report 128 plus the signal.
+trap : INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # The joystick lives as long as the Wine session: a holder keeps it up.
 wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
@@ -65,4 +70,6 @@ else
 fi
 # Wine's console assumes a blank terminal when it draws the view.
 [ -t 1 ] && printf '\033[H\033[2J'
-wine voveved-probe.exe --watch --device joystick:0
+status=0
+wine voveved-probe.exe --watch --device joystick:0 || status=$?
+exit "$status"
