@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and moves it, checks that exactly
 # what a user ships is there, then uses nothing but the moved tree: builds the
-# examples of its docs with find_package(voveved) and the installed toolchain
-# file, builds the quick start with the pkg-config file, and runs each under
+# examples of its docs and a C++ program with find_package(voveved) and the
+# installed toolchain file (and checks that configuring without it says to
+# use it), builds the quick start with the pkg-config file, and runs each under
 # Wine (started by CTest with Wine's own DirectInput), checking its output.
 # Arguments: cmake, build dir, source dir, C compiler, pkg-config, version.
 set -eu
@@ -80,11 +81,33 @@ run "$scratch/examples/quickstart.exe" 'keyboard 0: "Wine Keyboard", 511 keys' c
 run "$scratch/examples/run_time_binding.exe" 'closeObject(0, 0) -> 0 kInputOk' \
     'unloaded, nothing registered'
 
+# A C++ program built the same way runs with only voveved.dll beside it, and
+# takes the host stand-in from the package.
+"$cmake" -S "$source/tests/packaging/install/cxx" -B "$scratch/cxx" \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/voveved/mingw-i686.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" >"$scratch/configure.log" 2>&1 \
+    || fail "configuring the C++ consumer failed: $(cat "$scratch/configure.log")"
+"$cmake" --build "$scratch/cxx" >"$scratch/build.log" 2>&1 \
+    || fail "building the C++ consumer failed: $(cat "$scratch/build.log")"
+run "$scratch/cxx/listing.exe" 'keyboard "Wine Keyboard"' 'c++: closed'
+
+# Without the toolchain file the package says to use it.
+mkdir "$scratch/untooled"
+printf 'cmake_minimum_required(VERSION 3.20)\nproject(untooled NONE)\nfind_package(voveved 1 CONFIG REQUIRED)\n' \
+    >"$scratch/untooled/CMakeLists.txt"
+if "$cmake" -S "$scratch/untooled" -B "$scratch/untooled/build" -DCMAKE_PREFIX_PATH="$prefix" \
+    >"$scratch/configure.log" 2>&1; then
+    fail "configuring without the toolchain file worked"
+fi
+tr '\n' ' ' <"$scratch/configure.log" | sed 's/  */ /g' | grep -qF "CMAKE_TOOLCHAIN_FILE=$prefix/lib/cmake/voveved/mingw-i686.cmake" \
+    || fail "configuring without the toolchain file did not name it: $(cat "$scratch/configure.log")"
+
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 [ "$("$pkgconfig" --modversion voveved)" = "$version" ] || fail "voveved.pc has another version"
 mkdir "$scratch/pkg-config"
 # shellcheck disable=SC2046 # the flags are words
-"$cc" "$examples/quickstart.c" "$examples/host_stand_in.c" $("$pkgconfig" --cflags --libs voveved) \
+"$cc" "$examples/quickstart.c" "$("$pkgconfig" --variable=host_stand_in voveved)" \
+    $("$pkgconfig" --cflags --libs voveved) \
     -o "$scratch/pkg-config/quickstart.exe" || fail "building with voveved.pc failed"
 cp "$prefix/bin/voveved.dll" "$scratch/pkg-config/"
 run "$scratch/pkg-config/quickstart.exe" closed
