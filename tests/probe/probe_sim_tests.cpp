@@ -396,7 +396,7 @@ TEST_F(ProbeTest, NoDevicesEndEachListAtIndexZeroAndTheTeardownReleasesEverythin
         ProbeRun live = probe({mode, "--seconds", "1"});
         EXPECT_EQ(live.exit, 0) << live.out;
         EXPECT_TRUE(hasLine(live.out, "closeObject(0, 0) -> 0 kInputOk")) << live.out;
-        EXPECT_FALSE(hostCleanupRegistered());
+        EXPECT_FALSE(hostStandInRegistered());
         EXPECT_EQ(simLiveRefs(), 0);
     }
 }

@@ -70,25 +70,26 @@ output=$(devices install) || fail "voveved-virtual-devices install failed in the
 id=$(devices plug --name "Installed Stick" --axes X,Y --buttons 4 --hats 0) || fail "plug failed in the installed tree: $id"
 devices unplug "$id" >/dev/null || fail "unplug $id failed in the installed tree"
 
+# Configures and builds a project with only the moved tree's package and
+# toolchain file. Arguments: the source folder, the build folder, what it is.
+build_with_package() {
+    "$cmake" -S "$1" -B "$2" \
+        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/voveved/mingw-i686.cmake" \
+        -DCMAKE_PREFIX_PATH="$prefix" >"$scratch/configure.log" 2>&1 \
+        || fail "configuring $3 failed: $(cat "$scratch/configure.log")"
+    "$cmake" --build "$2" >"$scratch/build.log" 2>&1 \
+        || fail "building $3 failed: $(cat "$scratch/build.log")"
+}
+
 examples=$prefix/share/doc/voveved/examples
-"$cmake" -S "$examples" -B "$scratch/examples" \
-    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/voveved/mingw-i686.cmake" \
-    -DCMAKE_PREFIX_PATH="$prefix" >"$scratch/configure.log" 2>&1 \
-    || fail "configuring the examples failed: $(cat "$scratch/configure.log")"
-"$cmake" --build "$scratch/examples" >"$scratch/build.log" 2>&1 \
-    || fail "building the examples failed: $(cat "$scratch/build.log")"
+build_with_package "$examples" "$scratch/examples" "the examples"
 run "$scratch/examples/quickstart.exe" 'keyboard 0: "Wine Keyboard", 511 keys' closed
 run "$scratch/examples/run_time_binding.exe" 'closeObject(0, 0) -> 0 kInputOk' \
     'unloaded, nothing registered'
 
 # A C++ program built the same way runs with only voveved.dll beside it, and
 # takes the host stand-in from the package.
-"$cmake" -S "$source/tests/packaging/install/cxx" -B "$scratch/cxx" \
-    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/voveved/mingw-i686.cmake" \
-    -DCMAKE_PREFIX_PATH="$prefix" >"$scratch/configure.log" 2>&1 \
-    || fail "configuring the C++ consumer failed: $(cat "$scratch/configure.log")"
-"$cmake" --build "$scratch/cxx" >"$scratch/build.log" 2>&1 \
-    || fail "building the C++ consumer failed: $(cat "$scratch/build.log")"
+build_with_package "$source/tests/packaging/install/cxx" "$scratch/cxx" "the C++ consumer"
 run "$scratch/cxx/listing.exe" 'keyboard "Wine Keyboard"' 'c++: closed'
 
 # Without the toolchain file the package says to use it.
