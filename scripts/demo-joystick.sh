@@ -19,26 +19,14 @@ elif [ $# -gt 0 ]; then
     exit 2
 fi
 cd "$(dirname "$0")/.."
-./scripts/setup.sh --build >&2
-mkdir -p build
-[ -f build/CMakeCache.txt ] ||
-    cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >build/demo-build.log 2>&1 || {
-        cat build/demo-build.log >&2
-        exit 2
-    }
-echo "demo: building the probe and the virtual joystick" >&2
-cmake --build build --target voveved-probe voveved-virtual-devices -j"$(nproc)" \
-    >build/demo-build.log 2>&1 || {
-    cat build/demo-build.log >&2
-    exit 2
-}
+./scripts/build.sh build voveved-probe voveved-virtual-devices
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="dinput=b;mscoree,mshtml="
 cd build/bin
 
 holder="" pattern=""
 cleanup() {
-    trap - EXIT INT TERM
+    trap - EXIT INT TERM HUP
     [ -z "$pattern" ] || kill "$pattern" 2>/dev/null || true
     wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1 || true
     [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
