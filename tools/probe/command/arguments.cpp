@@ -45,11 +45,11 @@ bool parseSeconds(const std::string& text, int* seconds) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
-    int value = atoi(text.c_str());
+    long value = strtol(text.c_str(), nullptr, 10);
     if (value <= 0) {
         return false;
     }
-    *seconds = value;
+    *seconds = static_cast<int>(value);
     return true;
 }
 
