@@ -4,17 +4,28 @@
 # tests' bus driver into the prefix when needed), then against the simulated
 # one (a joystick); then voveved-thunk-bench, the host thunk's own cost; then
 # the replay's timing error over a 30 s recording (bench/replay_timing.sh).
+# Builds what it runs first (quietly, as scripts/probe.sh does).
+# Exit code: 0 when every run measured everything and met every target,
+# 1 otherwise (each run still goes ahead), 2 when the build failed.
 # Usage: bench/run.sh [build-dir]   (default: build, as scripts/test.sh makes it)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+"$here/../scripts/build.sh" "${1:-build}" voveved-bench voveved-thunk-bench voveved-probe \
+    voveved-virtual-devices
 build=$(cd "${1:-build}" && pwd)
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32
-[ -d "$WINEPREFIX" ] || wineboot -u >/dev/null 2>&1
 cd "$build/bin"
-WINEDLLOVERRIDES="dinput=b;mscoree,mshtml=" wine voveved-bench.exe
+status=0
+WINEDLLOVERRIDES="dinput=b;mscoree,mshtml=" wine voveved-bench.exe || status=1
 echo
-WINEDLLOVERRIDES="dinput=n;mscoree,mshtml=" wine voveved-bench.exe
+WINEDLLOVERRIDES="dinput=n;mscoree,mshtml=" wine voveved-bench.exe || status=1
 echo
-wine voveved-thunk-bench.exe
+wine voveved-thunk-bench.exe || status=1
 echo
-sh "$here/replay_timing.sh" "$build/bin"
+sh "$here/replay_timing.sh" "$build/bin" || status=1
+if [ "$status" -eq 0 ]; then
+    echo "bench: every target met"
+else
+    echo "bench: a target was missed or a run failed (see above)"
+fi
+exit "$status"

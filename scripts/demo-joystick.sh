@@ -19,32 +19,25 @@ elif [ $# -gt 0 ]; then
     exit 2
 fi
 cd "$(dirname "$0")/.."
-./scripts/setup.sh --build >&2
-mkdir -p build
-[ -f build/CMakeCache.txt ] ||
-    cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >build/demo-build.log 2>&1 || {
-        cat build/demo-build.log >&2
-        exit 2
-    }
-echo "demo: building the probe and the virtual joystick" >&2
-cmake --build build --target voveved-probe voveved-virtual-devices -j"$(nproc)" \
-    >build/demo-build.log 2>&1 || {
-    cat build/demo-build.log >&2
-    exit 2
-}
+./scripts/build.sh build voveved-probe voveved-virtual-devices
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="dinput=b;mscoree,mshtml="
 cd build/bin
 
 holder="" pattern=""
 cleanup() {
-    trap - EXIT INT TERM
+    trap - EXIT INT TERM HUP
     [ -z "$pattern" ] || kill "$pattern" 2>/dev/null || true
     wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1 || true
     [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+# Ctrl+C ends the view as q does, so the exit code is the probe's (as from
+# scripts/probe.sh): the shell, which gets SIGINT too, waits for it. TERM
+# and HUP end the demo and report 128 plus the signal.
+trap : INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # The joystick lives as long as the Wine session: a holder keeps it up.
 wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
@@ -65,4 +58,6 @@ else
 fi
 # Wine's console assumes a blank terminal when it draws the view.
 [ -t 1 ] && printf '\033[H\033[2J'
-wine voveved-probe.exe --watch --device joystick:0
+status=0
+wine voveved-probe.exe --watch --device joystick:0 || status=$?
+exit "$status"

@@ -7,45 +7,10 @@
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build"
-log="$build/probe-build.log"
-
-# One line on a terminal while building, erased when done; build output only
-# when the build fails. stdout is the probe's alone (--json pipes).
-progress() {
-    if [ -t 2 ]; then
-        printf '\r\033[Kprobe: %s' "$1" >&2
-    fi
-}
-failed() {
-    progress ""
-    [ -t 2 ] && printf '\r\033[K' >&2
-    echo "probe: $1 failed:" >&2
-    cat "$log" >&2
-    exit 2
-}
-
-mkdir -p "$build"
-progress "checking packages"
-"$repo/scripts/setup.sh" --build >"$log" 2>&1 || failed "scripts/setup.sh"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    progress "configuring"
-    cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-i686.cmake" \
-        >"$log" 2>&1 || failed "configuring"
-fi
-progress "building"
-cmake --build "$build" --target voveved-probe -j"${VOVEVED_BUILD_JOBS:-$(nproc)}" >"$log" 2>&1 ||
-    failed "building"
+"$repo/scripts/build.sh" "$build" voveved-probe
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32
 export WINEDLLOVERRIDES="dinput=b;mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    progress "preparing Wine"
-    mkdir -p "$WINEPREFIX"
-    wineboot -u >"$log" 2>&1 </dev/null || failed "wineboot"
-fi
-if [ -t 2 ]; then
-    printf '\r\033[K' >&2
-fi
 
 # Wine's console draws the live view on the assumption that the terminal
 # starts out blank: what is already on the screen would show through rows

@@ -18,6 +18,7 @@
 #include "host_stand_in.h"
 #include "json_check.h"
 #include "json_samples.h"
+#include "command/arguments.h"
 #include "command/probe.h"
 #include "fakes/sim/sim_control.h"
 #include "voveved.h"
@@ -68,9 +69,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(GetModuleHandleA("voveved.dll"), nullptr) << "the probe left the library loaded";
         EXPECT_FALSE(hostStandInRegistered());
-        if (everythingReleased) {
-            EXPECT_EQ(simLiveRefs(), 0) << "references left held in the simulation";
-        }
+        EXPECT_EQ(simLiveRefs(), 0) << "references left held in the simulation";
         for (int i = 0; i < simViolationCount(); ++i) {
             ADD_FAILURE() << "simulation: " << simViolation(i);
         }
@@ -101,8 +100,6 @@ protected:
         DIMOUSESTATE m = {5, -3, 120, {0x80, 0, 0, 0}};
         simSetStateAfterAcquire(mouse, &m, sizeof m);
     }
-
-    bool everythingReleased = true;
 };
 
 TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
@@ -113,17 +110,17 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
     const char* const expected[] = {
         "inputSystemSetup() -> 0 kInputOk",
         "  getJoyInfo(0) -> 0 kInputOk",
-        "    #0 \"Stick A\": 3 axes, 12 buttons, 1 POVs",
+        "    #0 \"Stick A\": 3 axes, 12 buttons, 1 POV",
         "    openDevice(0, 0) -> 0 kInputOk",
         "    getJoystickState(0) -> 0 kInputOk",
         "      axes    X 1000 Y -2000 Z 32767 Rx 0 Ry 0 Rz 0 S0 0 S1 0",
         "      buttons down: 0 4",
-        "      POVs    90 deg centred centred centred",
+        "      POV     90 deg",
         "    #1 \"Stick B\": 6 axes, 32 buttons, 4 POVs",
         "      buttons down: none",
         "      POVs    centred centred centred centred",
         "  getJoyInfo(2) -> -1 kInputRefused (no more joysticks)",
-        "    #0 \"Keys\": 101 keys",
+        "    #0 \"Keys\": 101 keys (DirectInput's count; getKeyboardState has 105 positions)",
         "    getKeyboardState(0) -> 0 kInputOk",
         "      keys down: Escape LShift",
         "  getKeyInfo(1) -> -1 kInputRefused (no more keyboards)",
@@ -143,6 +140,9 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
     };
     for (const char* line : expected)
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+    EXPECT_NE(run.out.find("\ncloseAllDevice() -> 0 kInputOk\ncloseObject(0, 0) -> 0 kInputOk\n"),
+              std::string::npos)
+        << "the unload recipe ends the teardown\n" << run.out;
     // Reading took up the motion: the cursor-mode read right after saw none.
     POINT cursor;
     ASSERT_TRUE(GetCursorPos(&cursor));
@@ -201,13 +201,54 @@ TEST_F(ProbeTest, JsonCarriesTheSameListingAndReadings) {
     EXPECT_EQ(json["cursor"]["position"]["y"].number, cursor.y);
     EXPECT_EQ(json["cursor"]["status"].number, 0);
 
+    // Each device opened, closeAllDevice, then closeObject(0, 0) to release.
+    const struct {
+        const char* call;
+        int type;
+        const char* kind;
+        int index;
+    } closes[] = {{"closeObject", 0, "joystick", 0}, {"closeObject", 0, "joystick", 1},
+                  {"closeObject", 1, "keyboard", 0}, {"closeObject", 2, "mouse", 0},
+                  {"closeAllDevice", -1, nullptr, -1}, {"closeObject", 0, "joystick", 0}};
     const Json& close = json["close"];
-    ASSERT_EQ(close.size(), 5u);
-    EXPECT_EQ(close[0]["type"].number, 0);
-    EXPECT_EQ(close[0]["kind"].text, "joystick");
-    EXPECT_EQ(close[3]["kind"].text, "mouse");
-    EXPECT_EQ(close[4]["call"].text, "closeAllDevice");
-    EXPECT_EQ(close[4]["status"].number, 0);
+    ASSERT_EQ(close.size(), std::size(closes));
+    for (size_t i = 0; i < close.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(close[i]["call"].text, closes[i].call);
+        EXPECT_EQ(close[i]["status"].number, 0);
+        if (closes[i].kind == nullptr) {
+            EXPECT_EQ(close[i].size(), 3u) << "call, status, statusName";
+            continue;
+        }
+        EXPECT_EQ(close[i]["type"].number, closes[i].type);
+        EXPECT_EQ(close[i]["kind"].text, closes[i].kind);
+        EXPECT_EQ(close[i]["index"].type, Json::kNumber);
+        EXPECT_EQ(close[i]["index"].number, closes[i].index);
+    }
+}
+
+// An open succeeds even when an axis's range cannot be set, and the device
+// then answers in its own range: the JSON carries that value as read, and
+// the schema (probe_json_schema checks the sample) allows it.
+TEST_F(ProbeTest, JsonCarriesAxesOutsideTheRangeTheOpenAskedFor) {
+    int stick = simAddDevice(SIM_JOYSTICK, "Wide", nullptr, 2, 4, 1);
+    DIJOYSTATE2 state = {};
+    state.lX = 65535;
+    state.lY = 32768;
+    for (DWORD& pov : state.rgdwPOV) pov = 0xFFFFFFFF;
+    simSetState(stick, &state, sizeof state);
+    simFailCall(SIM_SETPROPERTY, stick, 1, DIERR_UNSUPPORTED);
+    simFailCall(SIM_SETPROPERTY, stick, 2, DIERR_UNSUPPORTED);
+    ProbeRun run = probe({"--json"});
+    ASSERT_EQ(run.exit, 0) << run.out;
+    Json json = parsed(run.out);
+    const Json& device = json["joysticks"]["devices"][0];
+    EXPECT_EQ(device["open"]["status"].number, 0);
+    EXPECT_EQ(numbers(device["state"]["axes"]), (std::vector<double>{65535, 32768, 0, 0, 0, 0, 0, 0}));
+    LONG min = 0, max = 0;
+    EXPECT_EQ(simAxisRange(stick, DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), &min, &max), 0)
+        << "no range was set";
+    saveJsonSample("range-kept.json", run.out);
 }
 
 TEST_F(ProbeTest, NamesOfAnyBytesAreEscapedInTextAndJson) {
@@ -218,7 +259,9 @@ TEST_F(ProbeTest, NamesOfAnyBytesAreEscapedInTextAndJson) {
 
     ProbeRun text = probe({});
     ASSERT_EQ(text.exit, 0) << text.out;
-    EXPECT_TRUE(hasLine(text.out, "    #0 \"\\x01Q\\\"B\\\\s\\xE9\\x7F\": 101 keys")) << text.out;
+    EXPECT_TRUE(hasLine(text.out, "    #0 \"\\x01Q\\\"B\\\\s\\xE9\\x7F\": 101 keys (DirectInput's count; "
+                                      "getKeyboardState has 105 positions)"))
+        << text.out;
     EXPECT_TRUE(hasLine(text.out, "    #0 \"" + std::string(80, 'n') +
                                       "\" (all 80 bytes, no terminator): 2 axes, 3 buttons"))
         << text.out;
@@ -323,27 +366,39 @@ TEST_F(ProbeTest, FailuresShowTheirCodeAndNameAndExitWithOne) {
     }
 }
 
-// With nothing enumerated, closeAllDevice has no index to close, so nothing
-// tears down: the registration made by setup is left for the host's exit,
-// and the DirectInput object stays held even after the procedure ran.
-TEST_F(ProbeTest, NoDevicesEndEachListAtIndexZeroAndLeaveTheCleanupToTheHost) {
-    everythingReleased = false;
+// With nothing enumerated, closeAllDevice has no index to close and leaves
+// setup's DirectInput object and registration; the closeObject(0, 0) after it
+// releases both in every mode, so nothing is left for the host's exit and
+// nothing stays held when the probe unloads the library.
+TEST_F(ProbeTest, NoDevicesEndEachListAtIndexZeroAndTheTeardownReleasesEverything) {
     ProbeRun run = probe({});
     EXPECT_EQ(run.exit, 0) << run.out;
     EXPECT_TRUE(hasLine(run.out, "  getJoyInfo(0) -> -1 kInputRefused (no more joysticks)"));
     EXPECT_TRUE(hasLine(run.out, "  getKeyInfo(0) -> -1 kInputRefused (no more keyboards)"));
     EXPECT_TRUE(hasLine(run.out, "  getMouseInfo(0) -> -1 kInputRefused (no more mice)"));
-    EXPECT_EQ(count(run.out, "closeObject"), 0u);
-    EXPECT_TRUE(hasLine(run.out,
-                        "host: the library left its cleanup procedure registered; "
-                        "called it at exit -> 0 kInputOk"))
+    EXPECT_EQ(count(run.out, "closeObject"), 1u);
+    EXPECT_NE(run.out.find("\ncloseAllDevice() -> 0 kInputOk\ncloseObject(0, 0) -> 0 kInputOk\n"),
+              std::string::npos)
         << run.out;
+    EXPECT_EQ(count(run.out, "host:"), 0u) << run.out;
+    EXPECT_EQ(simLiveRefs(), 0);
 
     ProbeRun json = probe({"--json"});
     EXPECT_EQ(json.exit, 0);
-    EXPECT_EQ(parsed(json.out)["hostCleanupAtExit"]["status"].number, 0);
-    EXPECT_EQ(parsed(json.out)["hostCleanupAtExit"]["statusName"].text, "kInputOk");
+    EXPECT_EQ(parsed(json.out)["hostCleanupAtExit"].type, Json::kNull);
+    EXPECT_EQ(parsed(json.out)["close"].size(), 2u);
     saveJsonSample("no-devices.json", json.out);
+    EXPECT_EQ(simLiveRefs(), 0);
+
+    // Run after run in one process, as the live modes' teardown is the same.
+    for (const char* mode : {"--watch", "--events"}) {
+        SCOPED_TRACE(mode);
+        ProbeRun live = probe({mode, "--seconds", "1"});
+        EXPECT_EQ(live.exit, 0) << live.out;
+        EXPECT_TRUE(hasLine(live.out, "closeObject(0, 0) -> 0 kInputOk")) << live.out;
+        EXPECT_FALSE(hostStandInRegistered());
+        EXPECT_EQ(simLiveRefs(), 0);
+    }
 }
 
 int keyPosition(const char* name) {
@@ -404,7 +459,8 @@ TEST_F(ProbeTest, OneDeviceIsWatchedAndClosedAlone) {
     EXPECT_GT(count(run.out, "\njoystick #1 \"Stick B\"\n"), 10u);
     EXPECT_EQ(count(run.out, "Stick A"), 0u);
     EXPECT_EQ(count(run.out, "keyboard #0"), 0u);
-    EXPECT_EQ(count(run.out, "closeObject"), 1u);
+    EXPECT_EQ(count(run.out, "closeObject(0, 1)"), 1u);
+    EXPECT_EQ(count(run.out, "closeObject"), 2u) << "Stick B, then closeObject(0, 0)";
     EXPECT_TRUE(hasLine(run.out, "closeObject(0, 1) -> 0 kInputOk"));
 
     for (bool json : {false, true}) {
@@ -670,6 +726,71 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
     saveJsonSample("recording.jsonl", text);
 }
 
+// Where an argument stands decides what it is: a value is never taken for an
+// option, so the form of a complaint (JSON or not, one line or a document)
+// follows only the options themselves.
+TEST(ProbeArguments, AreReadWhereTheyStand) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;  // empty: accepted
+        bool json;
+        ProbeMode mode;     // also after an error: it decides the complaint's form
+        int seconds;
+        std::string dll;
+    } cases[] = {
+        {{"--dll", "--json"}, "", false, ProbeMode::list, 0, "--json"},
+        {{"--dll", "--events"}, "", false, ProbeMode::list, 0, "--events"},
+        {{"--watch", "--seconds", "--json"},
+         "--seconds needs a whole number of seconds from 1 to 999999999, not \"--json\"", false,
+         ProbeMode::list, 0, ""},
+        {{"--seconds", "--json", "--events"}, "--seconds needs a whole number", false,
+         ProbeMode::events, 0, ""},
+        {{"--events", "--json", "--seconds", "+3"}, "not \"+3\"", true, ProbeMode::events, 0, ""},
+        {{"--watch", "--seconds", " 3"}, "not \" 3\"", false, ProbeMode::list, 0, ""},
+        {{"--watch", "--seconds", "3 "}, "not \"3 \"", false, ProbeMode::list, 0, ""},
+        {{"--watch", "--seconds", "-3"}, "not \"-3\"", false, ProbeMode::list, 0, ""},
+        {{"--watch", "--seconds", "0"}, "from 1 to 999999999", false, ProbeMode::list, 0, ""},
+        {{"--watch", "--seconds", "99999999999"}, "from 1 to 999999999, not \"99999999999\"",
+         false, ProbeMode::list, 0, ""},
+        {{"--watch", "--seconds", "999999999"}, "", false, ProbeMode::watch, 999999999, ""},
+        {{"--watch", "--seconds", "007"}, "", false, ProbeMode::watch, 7, ""},
+        {{"--watch", "--device", "joystick:0", "--device", "mouse:0"}, "--device given twice",
+         false, ProbeMode::list, 0, ""},
+        {{"--events", "--seconds", "1", "--seconds", "2"}, "--seconds given twice", false,
+         ProbeMode::events, 1, ""},
+        {{"--dll", "a.dll", "--dll", "b.dll"}, "--dll given twice", false, ProbeMode::list, 0,
+         "a.dll"},
+        {{"--record", "--json"}, "", false, ProbeMode::record, 0, ""},
+        {{"--record", "a.jsonl", "--record", "b.jsonl"}, "--record given twice", false,
+         ProbeMode::list, 0, ""},
+        {{"--events", "--device", "keyboard:1", "--json", "--dll", "x.dll", "--seconds", "4"}, "",
+         true, ProbeMode::events, 4, "x.dll"},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& arg : c.args) joined += "[" + arg + "]";
+        SCOPED_TRACE(joined);
+        ProbeOptions options;
+        std::string error;
+        bool ok = parseArguments(c.args, &options, &error);
+        EXPECT_EQ(ok, *c.error == '\0') << error;
+        if (*c.error != '\0') {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+        EXPECT_EQ(options.json, c.json);
+        EXPECT_EQ(options.mode, c.mode);
+        EXPECT_EQ(options.seconds, c.seconds);
+        EXPECT_EQ(options.dll, c.dll);
+    }
+
+    // Through the probe: a complaint about a value is plain text on stderr
+    // unless --json stands as an option.
+    ProbeRun run = probe({"--seconds", "--json", "--events"});
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("not \"--json\""), std::string::npos) << run.err;
+}
+
 TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -680,8 +801,8 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
         {{"list"}, "unknown option \"list\""},
         {{"--dll"}, "--dll needs a value"},
         {{"--watch", "--seconds"}, "--seconds needs a value"},
-        {{"--watch", "--seconds", "0"}, "--seconds needs a whole number of seconds above 0"},
-        {{"--watch", "--seconds", "2x"}, "--seconds needs a whole number of seconds above 0"},
+        {{"--watch", "--seconds", "0"}, "--seconds needs a whole number of seconds from 1 to 999999999"},
+        {{"--watch", "--seconds", "2x"}, "--seconds needs a whole number of seconds from 1 to 999999999"},
         {{"--seconds", "1"}, "--seconds goes with --watch, --events or --record"},
         {{"--device", "mouse:0"}, "--device goes with --watch, --events or --record"},
         {{"--record"}, "--record needs a value"},
@@ -704,6 +825,24 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     EXPECT_EQ(GetModuleHandleA("host_a.dll"), nullptr);
+
+    // A file that is not a DLL: the system's text names it, with no insert
+    // left unfilled.
+    {
+        HANDLE file = CreateFileA("not-a-dll.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                  nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written;
+        WriteFile(file, "text, not a DLL\n", 16, &written, nullptr);
+        CloseHandle(file);
+        ProbeRun run = probe({"--dll", "not-a-dll.txt"});
+        EXPECT_EQ(run.exit, 2);
+        EXPECT_NE(run.err.find("cannot load "), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('%'), std::string::npos) << run.err;
+        EXPECT_EQ(count(run.err, "not-a-dll.txt"), 2u) << "the path, and the system's text of it\n"
+                                                       << run.err;
+        DeleteFileA("not-a-dll.txt");
+    }
 
     // With --json the complaint is the document on stdout; with --events too,
     // it is one line, as the stream's lines are.
@@ -740,7 +879,6 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     EXPECT_EQ(relative.exit, 0) << relative.out;
     EXPECT_EQ(parsed(relative.out)["library"].text,
               std::string(folder) + "\\relative-dll\\voveved.dll");
-    everythingReleased = false;  // nothing enumerated: setup's object stays for the host
 
     ProbeRun version = probe({"--version"});
     EXPECT_EQ(version.exit, 0);

@@ -28,14 +28,23 @@ int runChild(const std::string& commandLine, std::string* output) {
         CloseHandle(readEnd);
         return -1;
     }
+    // Read what is there until the child has ended, then the rest: not until
+    // the pipe's end. A process the child started can hold its write end for
+    // as long as it lives, as Wine's desktop process (explorer.exe) can when
+    // the child is the one that starts it.
     output->clear();
     char buffer[4096];
-    DWORD got;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        output->append(buffer, got);
+    for (bool ended = false; !ended;) {
+        ended = WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0;
+        DWORD available = 0, got = 0;
+        while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
+               ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer, &got,
+                        nullptr) &&
+               got > 0) {
+            output->append(buffer, got);
+        }
     }
     CloseHandle(readEnd);
-    WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);

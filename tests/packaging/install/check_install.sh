@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and moves it, checks that exactly
 # what a user ships is there, then uses nothing but the moved tree: builds the
-# examples of its docs with find_package(voveved) and the installed toolchain
-# file, builds the quick start with the pkg-config file, and runs each under
+# examples of its docs and a C++ program with find_package(voveved) and the
+# installed toolchain file (and checks that configuring without it says to
+# use it), builds the quick start with the pkg-config file, and runs each under
 # Wine (started by CTest with Wine's own DirectInput), checking its output.
 # Arguments: cmake, build dir, source dir, C compiler, pkg-config, version.
 set -eu
@@ -69,22 +70,45 @@ output=$(devices install) || fail "voveved-virtual-devices install failed in the
 id=$(devices plug --name "Installed Stick" --axes X,Y --buttons 4 --hats 0) || fail "plug failed in the installed tree: $id"
 devices unplug "$id" >/dev/null || fail "unplug $id failed in the installed tree"
 
+# Configures and builds a project with only the moved tree's package and
+# toolchain file. Arguments: the source folder, the build folder, what it is.
+build_with_package() {
+    "$cmake" -S "$1" -B "$2" \
+        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/voveved/mingw-i686.cmake" \
+        -DCMAKE_PREFIX_PATH="$prefix" >"$scratch/configure.log" 2>&1 \
+        || fail "configuring $3 failed: $(cat "$scratch/configure.log")"
+    "$cmake" --build "$2" >"$scratch/build.log" 2>&1 \
+        || fail "building $3 failed: $(cat "$scratch/build.log")"
+}
+
 examples=$prefix/share/doc/voveved/examples
-"$cmake" -S "$examples" -B "$scratch/examples" \
-    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/voveved/mingw-i686.cmake" \
-    -DCMAKE_PREFIX_PATH="$prefix" >"$scratch/configure.log" 2>&1 \
-    || fail "configuring the examples failed: $(cat "$scratch/configure.log")"
-"$cmake" --build "$scratch/examples" >"$scratch/build.log" 2>&1 \
-    || fail "building the examples failed: $(cat "$scratch/build.log")"
+build_with_package "$examples" "$scratch/examples" "the examples"
 run "$scratch/examples/quickstart.exe" 'keyboard 0: "Wine Keyboard", 511 keys' closed
 run "$scratch/examples/run_time_binding.exe" 'closeObject(0, 0) -> 0 kInputOk' \
     'unloaded, nothing registered'
+
+# A C++ program built the same way runs with only voveved.dll beside it, and
+# takes the host stand-in from the package.
+build_with_package "$source/tests/packaging/install/cxx" "$scratch/cxx" "the C++ consumer"
+run "$scratch/cxx/listing.exe" 'keyboard "Wine Keyboard"' 'c++: closed'
+
+# Without the toolchain file the package says to use it.
+mkdir "$scratch/untooled"
+printf 'cmake_minimum_required(VERSION 3.20)\nproject(untooled NONE)\nfind_package(voveved 1 CONFIG REQUIRED)\n' \
+    >"$scratch/untooled/CMakeLists.txt"
+if "$cmake" -S "$scratch/untooled" -B "$scratch/untooled/build" -DCMAKE_PREFIX_PATH="$prefix" \
+    >"$scratch/configure.log" 2>&1; then
+    fail "configuring without the toolchain file worked"
+fi
+tr '\n' ' ' <"$scratch/configure.log" | sed 's/  */ /g' | grep -qF "CMAKE_TOOLCHAIN_FILE=$prefix/lib/cmake/voveved/mingw-i686.cmake" \
+    || fail "configuring without the toolchain file did not name it: $(cat "$scratch/configure.log")"
 
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
 [ "$("$pkgconfig" --modversion voveved)" = "$version" ] || fail "voveved.pc has another version"
 mkdir "$scratch/pkg-config"
 # shellcheck disable=SC2046 # the flags are words
-"$cc" "$examples/quickstart.c" "$examples/host_stand_in.c" $("$pkgconfig" --cflags --libs voveved) \
+"$cc" "$examples/quickstart.c" "$("$pkgconfig" --variable=host_stand_in voveved)" \
+    $("$pkgconfig" --cflags --libs voveved) \
     -o "$scratch/pkg-config/quickstart.exe" || fail "building with voveved.pc failed"
 cp "$prefix/bin/voveved.dll" "$scratch/pkg-config/"
 run "$scratch/pkg-config/quickstart.exe" closed

@@ -39,17 +39,22 @@ const char kUsage[] =
 
 namespace {
 
+// Digits only, no sign or spaces, and at most nine, so that the value fits
+// an int.
 bool parseSeconds(const std::string& text, int* seconds) {
-    if (text.empty() || text.size() > 9) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
-    char* end = nullptr;
-    long value = strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || value <= 0) {
+    long value = strtol(text.c_str(), nullptr, 10);
+    if (value <= 0) {
         return false;
     }
     *seconds = static_cast<int>(value);
     return true;
+}
+
+bool takesValue(const std::string& arg) {
+    return arg == "--dll" || arg == "--seconds" || arg == "--device" || arg == "--record";
 }
 
 bool parseDevice(const std::string& text, DeviceChoice* choice) {
@@ -81,9 +86,13 @@ bool parseDevice(const std::string& text, DeviceChoice* choice) {
 
 bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
                     std::string* error) {
-    bool watch = false, events = false, help = false, version = false, secondsGiven = false;
+    bool watch = false, events = false, help = false, version = false, secondsGiven = false,
+         dllGiven = false;
+    // First the form a complaint takes; an option's value is not an option.
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--json") {
+        if (takesValue(args[i])) {
+            ++i;
+        } else if (args[i] == "--json") {
             options->json = true;
         } else if (args[i] == "--events") {
             options->mode = ProbeMode::events;
@@ -91,9 +100,15 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
     }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        bool takesValue = arg == "--dll" || arg == "--seconds" || arg == "--device" || arg == "--record";
-        if (takesValue && i + 1 == args.size()) {
+        if (takesValue(arg) && i + 1 == args.size()) {
             *error = arg + " needs a value";
+            return false;
+        }
+        // A second value would silently replace the first.
+        if ((arg == "--dll" && dllGiven) || (arg == "--seconds" && secondsGiven) ||
+            (arg == "--device" && options->device.given) ||
+            (arg == "--record" && !options->record.empty())) {
+            *error = arg + " given twice";
             return false;
         }
         if (arg == "--help" || arg == "-h") {
@@ -107,12 +122,13 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
             events = true;
         } else if (arg == "--dll") {
             options->dll = args[++i];
+            dllGiven = true;
         } else if (arg == "--record") {
             options->record = args[++i];
         } else if (arg == "--seconds") {
             if (!parseSeconds(args[++i], &options->seconds)) {
-                *error =
-                    "--seconds needs a whole number of seconds above 0, not \"" + args[i] + "\"";
+                *error = "--seconds needs a whole number of seconds from 1 to 999999999, not \"" +
+                         args[i] + "\"";
                 return false;
             }
             secondsGiven = true;

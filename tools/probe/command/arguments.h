@@ -23,7 +23,8 @@ extern const char kUsage[];
 
 // Parses the arguments after the program name; on a bad one returns false
 // and says why in error. options->json, and with --events options->mode,
-// are set even then, from wherever they stand, so that the complaint can
-// take the form asked for: with --events, one JSON line.
+// are set even then, from wherever they stand as options (not as another
+// option's value), so that the complaint can take the form asked for: with
+// --events, one JSON line. An option that takes a value may be given once.
 bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
                     std::string* error);

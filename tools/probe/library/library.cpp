@@ -2,7 +2,9 @@
 
 namespace {
 
-std::string systemMessage(DWORD code) {
+// The system's text for a load error; its insert %1 stands for the file
+// (Wine: "Bad EXE format for %1"), which the text is given here.
+std::string systemMessage(DWORD code, const std::string& file) {
     char text[512];
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, code, 0, text, sizeof text, nullptr);
@@ -12,7 +14,12 @@ std::string systemMessage(DWORD code) {
     }
     std::string message = "error " + std::to_string(code);
     if (length > 0) {
-        message += ": " + std::string(text, length);
+        std::string system(text, length);
+        for (size_t at = system.find("%1"); at != std::string::npos;
+             at = system.find("%1", at + file.size())) {
+            system.replace(at, 2, file);
+        }
+        message += ": " + system;
     }
     return message;
 }
@@ -23,7 +30,7 @@ bool ProbeLibrary::load(const std::string& file, std::string* error) {
     unload();
     module = LoadLibraryA(file.c_str());
     if (module == nullptr) {
-        *error = "cannot load " + file + " (" + systemMessage(GetLastError()) + ")";
+        *error = "cannot load " + file + " (" + systemMessage(GetLastError(), file) + ")";
         return false;
     }
     char loaded[MAX_PATH];

@@ -65,6 +65,7 @@ Teardown closeEverything(const ProbeLibrary& lib, const KindReport (&kinds)[kDev
         }
     }
     teardown.closeAll = lib.closeAllDevice();
+    teardown.release = lib.closeObject(kDeviceJoystick, 0);
     if (hostStandInRegistered()) {
         teardown.hostCleanupCalled = true;
         teardown.hostCleanup = hostStandInShutDown();

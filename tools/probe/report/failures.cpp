@@ -22,6 +22,7 @@ void Teardown::firstFailure(FailedCall* failure) const {
         noteFailure(callText("closeObject", call.type, call.index), call.status, failure);
     }
     noteFailure("closeAllDevice()", closeAll, failure);
+    noteFailure(callText("closeObject", kDeviceJoystick, 0), release, failure);
     if (hostCleanupCalled) {
         noteFailure("the host's cleanup call", hostCleanup, failure);
     }

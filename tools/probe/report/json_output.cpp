@@ -80,6 +80,16 @@ void writeDevice(JsonWriter& json, DeviceKind kind, const DeviceReport& device) 
     json.endObject();
 }
 
+void writeCloseObject(JsonWriter& json, const CloseCall& call) {
+    json.beginObject();
+    json.field("call", "closeObject");
+    json.field("type", call.type);
+    json.field("kind", kindName(call.type));
+    json.field("index", call.index);
+    json.status(call.status);
+    json.endObject();
+}
+
 void writeKind(JsonWriter& json, const KindReport& kind) {
     json.key(kindPlural(kind.kind));
     json.beginObject();
@@ -116,18 +126,13 @@ void writeTeardownJson(JsonWriter& json, const Teardown& teardown) {
     json.key("close");
     json.beginArray();
     for (const CloseCall& call : teardown.closed) {
-        json.beginObject();
-        json.field("call", "closeObject");
-        json.field("type", call.type);
-        json.field("kind", kindName(call.type));
-        json.field("index", call.index);
-        json.status(call.status);
-        json.endObject();
+        writeCloseObject(json, call);
     }
     json.beginObject();
     json.field("call", "closeAllDevice");
     json.status(teardown.closeAll);
     json.endObject();
+    writeCloseObject(json, {kDeviceJoystick, 0, teardown.release});
     json.endArray();
     // The registered procedure's result when the host had to call it at exit.
     if (teardown.hostCleanupCalled) {

@@ -72,11 +72,15 @@ struct FailedCall {
     InputStatus status = kInputOk;
 };
 
-// Closing what was opened one by one, then closeAllDevice; then, as the
-// host at exit, the cleanup procedure if the library left one registered.
+// Closing what was opened one by one, then closeAllDevice, then
+// closeObject(0, 0), the unload recipe: with nothing open it releases
+// DirectInput and withdraws the registration, which closeAllDevice does not
+// when nothing was enumerated. Then, as the host at exit, the cleanup
+// procedure if the library still left one registered.
 struct Teardown {
     std::vector<CloseCall> closed;
     InputStatus closeAll = kInputOk;
+    InputStatus release = kInputOk;  // the closeObject(0, 0) after closeAllDevice
     bool hostCleanupCalled = false;
     int32_t hostCleanup = 0;
 

@@ -1,5 +1,7 @@
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "report/text_output.h"
 
 #include "report/failures.h"
@@ -11,19 +13,28 @@ void callLine(std::ostream& out, const char* indent, const std::string& call, In
     out << indent << call << " -> " << describeStatus(status) << "\n";
 }
 
+std::string counted(int32_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 void writeCounts(const KindReport& kind, const DeviceReport& device, std::ostream& out) {
     out << "    #" << device.index << " " << quotedName(device.name) << ": ";
     switch (kind.kind) {
         case kDeviceJoystick:
-            out << device.axes << " axes, " << device.buttons << " buttons, " << device.povs
-                << " POVs\n";
+            out << counted(device.axes, "axis", "axes") << ", "
+                << counted(device.buttons, "button", "buttons") << ", "
+                << counted(device.povs, "POV", "POVs") << "\n";
             break;
         case kDeviceKeyboard:
-            out << device.buttons << " keys\n";
+            // DirectInput counts every key object the keyboard has; the
+            // reader's array holds the key map's positions, whatever it has.
+            out << counted(device.buttons, "key", "keys") << " (DirectInput's count; "
+                << "getKeyboardState has " << kKeyCount << " positions)\n";
             break;
         case kDeviceMouse:
             // The reader has room for four buttons, whatever the mouse has.
-            out << device.axes << " axes, " << device.buttons << " buttons";
+            out << counted(device.axes, "axis", "axes") << ", "
+                << counted(device.buttons, "button", "buttons");
             if (device.buttons > kMouseButtonCount) {
                 out << " (getMouseStateBothMode reads the first " << kMouseButtonCount << ")";
             }
@@ -50,11 +61,14 @@ void writeJoystick(const DeviceReport& device, std::ostream& out) {
             any = true;
         }
     }
-    out << (any ? "\n" : " none\n") << "      POVs   ";
-    for (int32_t pov : v.povs) {
+    // Only the POVs the stick has: the reader's array has room for four.
+    int32_t povs = std::min<int32_t>(device.povs, kJoystickPovCount);
+    out << (any ? "\n" : " none\n") << (povs == 1 ? "      POV    " : "      POVs   ");
+    for (int i = 0; i < povs; ++i) {
+        int32_t pov = v.povs[i];
         out << " " << (pov < 0 ? std::string("centred") : std::to_string(pov) + " deg");
     }
-    out << "\n";
+    out << (povs > 0 ? "\n" : " none\n");
 }
 
 void writeKeyboard(const DeviceReport& device, std::ostream& out) {
@@ -123,6 +137,7 @@ void writeTeardownText(const Teardown& teardown, std::ostream& out) {
         callLine(out, "", callText("closeObject", call.type, call.index), call.status);
     }
     callLine(out, "", "closeAllDevice()", teardown.closeAll);
+    callLine(out, "", callText("closeObject", kDeviceJoystick, 0), teardown.release);
     if (teardown.hostCleanupCalled) {
         out << "host: the library left its cleanup procedure registered; called it at exit -> "
             << describeStatus(teardown.hostCleanup) << "\n";
