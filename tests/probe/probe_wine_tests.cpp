@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "background_probe.h"
 #include "json_check.h"
 #include "json_samples.h"
 #include "support/child_process.h"
@@ -57,64 +58,6 @@ TEST(ProbeExecutable, WatchThroughAPipeEndsAfterItsSeconds) {
     EXPECT_EQ(run.output.find_first_of("\x1b\r"), std::string::npos);
     EXPECT_NE(run.output.find("closeAllDevice() -> 0 kInputOk"), std::string::npos);
 }
-
-// The probe running in the background with its output in a file, while this
-// process injects input.
-class BackgroundProbe {
-public:
-    explicit BackgroundProbe(const std::string& args) {
-        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        file_ = CreateFileA(kOutput, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                            CREATE_ALWAYS, 0, nullptr);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = startup.hStdError = file_;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        std::string line = "voveved-probe.exe " + args;
-        std::vector<char> mutableLine(line.begin(), line.end());
-        mutableLine.push_back('\0');
-        started_ = CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &startup, &process_) != 0;
-    }
-    ~BackgroundProbe() {
-        if (started_) {
-            TerminateProcess(process_.hProcess, 99);
-            finish();
-        }
-        CloseHandle(file_);
-    }
-
-    std::string output() const {
-        std::ifstream in(kOutput, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    // Waits until the output holds text, for up to ten seconds.
-    bool waitFor(const std::string& text) const {
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
-            if (output().find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    int finish() {
-        WaitForSingleObject(process_.hProcess, 20000);
-        DWORD code = 0;
-        GetExitCodeProcess(process_.hProcess, &code);
-        CloseHandle(process_.hProcess);
-        CloseHandle(process_.hThread);
-        started_ = false;
-        return static_cast<int>(code);
-    }
-    bool started() const { return started_; }
-
-private:
-    static constexpr const char* kOutput = "probe-events.out";
-    HANDLE file_;
-    PROCESS_INFORMATION process_ = {};
-    bool started_ = false;
-};
 
 void send(INPUT input) {
     SendInput(1, &input, sizeof input);

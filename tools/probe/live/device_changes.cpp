@@ -17,6 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kCheckPeriod(250);
 constexpr std::chrono::seconds kCheckFor(2);
+constexpr std::chrono::seconds kFailingCheckPeriod(1);
 
 struct KindEnumeration {
     DWORD type;
@@ -117,14 +118,20 @@ bool DeviceChanges::due(const LiveSession& session, bool watchedFailing) {
         pending_ = true;
         pendingSince_ = nextCheck_ = now;
     }
-    if (!pending_ || now < nextCheck_) {
+    if (pending_ && now >= nextCheck_) {
+        nextCheck_ = now + kCheckPeriod;
+        if (watchedFailing || listingDiffers(session)) {
+            pending_ = false;
+            return true;
+        }
+        pending_ = now - pendingSince_ < kCheckFor;
         return false;
     }
-    nextCheck_ = now + kCheckPeriod;
-    if (watchedFailing || listingDiffers(session)) {
-        pending_ = false;
-        return true;
+    // A notification can be missed (Wine's listener starts a moment after
+    // the registration): failing reads are checked against DirectInput too.
+    if (watchedFailing && !pending_ && now >= nextFailingCheck_) {
+        nextFailingCheck_ = now + kFailingCheckPeriod;
+        return listingDiffers(session);
     }
-    pending_ = now - pendingSince_ < kCheckFor;
     return false;
 }

@@ -31,7 +31,9 @@ public:
     // a notification, DirectInput is asked at most every 250 ms, for up to
     // 2 s, until what it lists differs from the last setup's listing, or a
     // watched device's reads fail (it may have come back under the same
-    // name and instance, its old handle dead).
+    // name and instance, its old handle dead). While a watched device's
+    // reads fail, DirectInput is also asked once a second without a
+    // notification.
     bool due(const LiveSession& session, bool watchedFailing);
 
 private:
@@ -43,5 +45,5 @@ private:
     IDirectInputA* directInput_ = nullptr;
     bool notified_ = false;
     bool pending_ = false;
-    std::chrono::steady_clock::time_point pendingSince_, nextCheck_;
+    std::chrono::steady_clock::time_point pendingSince_, nextCheck_, nextFailingCheck_;
 };
