@@ -70,7 +70,7 @@ TEST_F(ProbeJoystickTest, TheListingShowsThePositionOfTheFirstReport) {
         SCOPED_TRACE(run);
         ASSERT_EQ(runChild("voveved-probe.exe", &out), 0) << out;
         EXPECT_NE(out.find("      axes    X 1234 Y 0 Z 0"), std::string::npos) << out;
-        EXPECT_EQ(out.find("no report from the device"), std::string::npos) << out;
+        EXPECT_EQ(out.find("unchanged 250 ms after opening"), std::string::npos) << out;
         ASSERT_EQ(runChild("voveved-probe.exe --json", &out), 0) << out;
         Json json;
         std::string error;

@@ -120,6 +120,9 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
         "      axes    X 1000 Y -2000 Z 32767 Rx 0 Ry 0 Rz 0 S0 0 S1 0",
         "      buttons down: 0 4",
         "      POV     90 deg",
+        // A simulated joystick's state never changes after the open, as a HID
+        // joystick's before its first report.
+        "      unchanged 250 ms after opening: the device may not have reported yet",
         "    #1 \"Stick B\": 6 axes, 32 buttons, 4 POVs",
         "      buttons down: none",
         "      POVs    centred centred centred centred",
@@ -181,6 +184,8 @@ TEST_F(ProbeTest, JsonCarriesTheSameListingAndReadings) {
     EXPECT_EQ(state["buttons"].size(), 32u);
     EXPECT_EQ(state["buttons"][4].number, 1);
     EXPECT_EQ(state["extended"][0].number, 7);
+    EXPECT_EQ(state["reported"].type, Json::kBool);
+    EXPECT_FALSE(state["reported"].flag);
     EXPECT_EQ(sticks[1]["name"].text, "Stick B");
     EXPECT_EQ(json["joysticks"]["end"]["call"].text, "getJoyInfo");
     EXPECT_EQ(json["joysticks"]["end"]["index"].number, 2);

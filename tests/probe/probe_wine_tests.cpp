@@ -111,6 +111,50 @@ TEST(ProbeExecutable, EventsShowInjectedKeysAndMouseInput) {
     }
 }
 
+// voveved-probe.exe ... | head -n 1: once its reader has gone, the probe's
+// next write fails, and it stops, closes everything and exits with 1. The
+// event stream writes only on a change: input is injected for it.
+TEST(ProbeExecutable, LiveModesEndWithOneWhenThePipeReaderLeaves) {
+    for (const char* args : {"--watch --seconds 20", "--events --seconds 20"}) {
+        SCOPED_TRACE(args);
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE readEnd = nullptr, writeEnd = nullptr;
+        ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        std::string line = std::string("voveved-probe.exe ") + args;
+        std::vector<char> mutableLine(line.begin(), line.end());
+        mutableLine.push_back('\0');
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        CloseHandle(writeEnd);
+        // Reads the first line, as head -n 1 does, and leaves.
+        std::string first;
+        char c = 0;
+        DWORD got = 0;
+        while (ReadFile(readEnd, &c, 1, &got, nullptr) && got == 1 && c != '\n') first += c;
+        CloseHandle(readEnd);
+        DWORD left = GetTickCount();
+        if (std::string(args).find("--events") == 0) send(mouse(MOUSEEVENTF_MOVE, 5, 5));
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "still running";
+        DWORD took = GetTickCount() - left;
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        if (code == STILL_ACTIVE) TerminateProcess(process.hProcess, 99);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        EXPECT_EQ(code, 1u) << first;
+        EXPECT_LT(took, 3000u);
+        EXPECT_EQ(first.rfind("voveved-probe ", 0), 0u) << first;
+    }
+}
+
 TEST(ProbeExecutable, BadArgumentsAndMissingLibrariesExitWithTwo) {
     const std::pair<const char*, const char*> cases[] = {
         {"--frobnicate", "unknown option \"--frobnicate\""},

@@ -50,8 +50,8 @@ void writeJoystick(const DeviceReport& device, std::ostream& out) {
         return;
     }
     if (!device.reported) {
-        out << "      no report from the device within " << kFirstReportWaitMs
-            << " ms: what it reads before its first one\n";
+        out << "      unchanged " << kFirstReportWaitMs
+            << " ms after opening: the device may not have reported yet\n";
     }
     const JoystickValues& v = device.joystick;
     out << "      axes   ";
