@@ -119,8 +119,9 @@ TEST_F(ProbeJoystickTest, EventsFollowAReplugAndASecondJoystick) {
         DWORD firstEvent = GetTickCount() - plugged;
 
         plug("Second Stick");
-        ASSERT_TRUE(probe.waitFor(line("joystick #1 plugged name \"Second Stick\" open 0 kInputOk",
-                                       "\"event\":\"plugged\", \"kind\":\"joystick\", \"index\":1, \"name\":\"Second Stick\"")))
+        // DirectInput's order, and with it the indices, need not follow the plugging.
+        ASSERT_TRUE(probe.waitFor(line("plugged name \"Second Stick\" open 0 kInputOk",
+                                       "\"name\":\"Second Stick\", \"open\":{\"status\":0,")))
             << probe.output();
         sendKey(0x10, false);  // Q
         Sleep(100);

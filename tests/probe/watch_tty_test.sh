@@ -102,13 +102,14 @@ wait_for '^  unplugged: shown again when it is back'
 screen | grep -q 'keyboard #0 "Wine Keyboard"' || fail "the keyboard left the view"
 joystick plug --name "Tty Stick" >/dev/null
 joystick plug --name "Second Stick" >/dev/null
-wait_for 'joystick #1 "Second Stick"'
+# DirectInput's order, and with it the indices, need not follow the plugging.
+wait_for 'joystick #[01] "Second Stick"'
 screen | grep -q 'unplugged' && fail "the joystick plugged back is not read"
 screen | grep -q 'getJoystickState' && fail "a failed read shows"
 tmx send-keys -t view q
 wait_for '^exit='
 screen | grep -q '^exit=0' || fail "exit code"
-screen | grep -q '^closeObject(0, 1) -> 0 kInputOk' || fail "the second joystick not closed"
+screen | grep -q '^closeObject(0, 1) -> 0 kInputOk' || fail "both joysticks not closed"
 joystick unplug all
 tmx kill-session -t view
 echo "$size: ok"

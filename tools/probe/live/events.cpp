@@ -1,6 +1,7 @@
 #include "live/events.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include <chrono>
 #include <thread>
