@@ -1056,6 +1056,33 @@ TEST_F(ProbeTest, WatchShowsAnUnpluggedDeviceUntilItIsBack) {
     EXPECT_TRUE(hasLine(run.out, "closeObject(2, 0) -> 0 kInputOk")) << run.out.substr(run.out.size() - 500);
 }
 
+// An unplugged device is not read, and what it read last does not count as
+// a failing read: once the new setup has shown it unplugged, DirectInput is
+// not enumerated again (each enumeration can cost tens of milliseconds).
+TEST_F(ProbeTest, AnUnpluggedDeviceCostsNoMoreEnumerations) {
+    for (const char* mode : {"--watch", "--events"}) {
+        SCOPED_TRACE(mode);
+        simReset();
+        int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+        DIJOYSTATE2 rest = stickAt(0);
+        simSetState(stick, &rest, sizeof rest);
+        simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+        std::thread unplugging([&] {
+            Sleep(300);
+            simSetPollResult(stick, DIERR_INPUTLOST);
+            simRemoveDevice(stick);
+            notifyDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+        });
+        ProbeRun run = probe({mode, "--seconds", "4"});
+        unplugging.join();
+        ASSERT_EQ(run.exit, 0) << run.out.substr(0, 2000);
+        EXPECT_NE(run.out.find("unplugged"), std::string::npos);
+        // The library's first setup and the new one, three kinds each: the
+        // failing read made the notification's own check needless.
+        EXPECT_EQ(simCallCount(SIM_ENUMDEVICES, SIM_ANY), 6);
+    }
+}
+
 // A stream that takes so many bytes and then fails, as a pipe whose reader
 // went away.
 class FailingBuffer : public std::streambuf {

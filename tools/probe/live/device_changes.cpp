@@ -7,6 +7,7 @@
 #include <ntddkbd.h>
 #include <ntddmou.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kCheckPeriod(250);
 constexpr std::chrono::seconds kCheckFor(2);
-constexpr std::chrono::seconds kFailingCheckPeriod(1);
+constexpr std::chrono::seconds kFailingCheckFirst(1), kFailingCheckLongest(16);
 
 struct KindEnumeration {
     DWORD type;
@@ -128,9 +129,20 @@ bool DeviceChanges::due(const LiveSession& session, bool watchedFailing) {
         return false;
     }
     // A notification can be missed (Wine's listener starts a moment after
-    // the registration): failing reads are checked against DirectInput too.
-    if (watchedFailing && !pending_ && now >= nextFailingCheck_) {
-        nextFailingCheck_ = now + kFailingCheckPeriod;
+    // the registration): failing reads are checked against DirectInput too,
+    // 1 s after they started failing and then ever less often, since an
+    // enumeration can cost tens of milliseconds of CPU.
+    if (!watchedFailing) {
+        failingCheckPeriod_ = std::chrono::seconds(0);
+        return false;
+    }
+    if (failingCheckPeriod_.count() == 0) {
+        failingCheckPeriod_ = kFailingCheckFirst;
+        nextFailingCheck_ = now + failingCheckPeriod_;
+    }
+    if (!pending_ && now >= nextFailingCheck_) {
+        failingCheckPeriod_ = std::min<std::chrono::seconds>(2 * failingCheckPeriod_, kFailingCheckLongest);
+        nextFailingCheck_ = now + failingCheckPeriod_;
         return listingDiffers(session);
     }
     return false;

@@ -2,9 +2,9 @@
 // system's device-interface notifications (HID, keyboard and mouse
 // interfaces, to a message-only window) wake it, and the probe's own
 // DirectInput enumeration then tells whether what is attached differs from
-// what the session's last setup listed. Idle, it costs nothing; a timed
-// enumeration instead would cost some 13 ms of CPU per HID joystick each
-// time under Wine.
+// what the session's last setup listed. Idle, it costs nothing; under Wine
+// an enumeration costs milliseconds of CPU per HID joystick, more the more
+// devices the prefix has seen, too much to run on a timer.
 #pragma once
 
 #define DIRECTINPUT_VERSION 0x0700
@@ -32,8 +32,8 @@ public:
     // 2 s, until what it lists differs from the last setup's listing, or a
     // watched device's reads fail (it may have come back under the same
     // name and instance, its old handle dead). While a watched device's
-    // reads fail, DirectInput is also asked once a second without a
-    // notification.
+    // reads fail, DirectInput is also asked without a notification, 1 s
+    // after they started failing, then after 2, 4, 8 and every 16 s.
     bool due(const LiveSession& session, bool watchedFailing);
 
 private:
@@ -46,4 +46,5 @@ private:
     bool notified_ = false;
     bool pending_ = false;
     std::chrono::steady_clock::time_point pendingSince_, nextCheck_, nextFailingCheck_;
+    std::chrono::seconds failingCheckPeriod_{0};  // 0 while no watched read fails
 };

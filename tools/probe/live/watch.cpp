@@ -96,7 +96,9 @@ void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::
         bool failing = false;
         for (DeviceView& view : views) {
             update(view, lib);
-            failing = failing || view.reading.status != kInputOk;
+            // An unplugged device is not read: its last reading is history.
+            failing = failing || (view.device->present && view.device->info.opened() &&
+                                  view.reading.status != kInputOk);
         }
         if (deviceChanges.due(session, failing)) {
             renewSession(lib, &session);
