@@ -45,8 +45,9 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(bus.unplugAll()); }
 
-    int plug(const char* name, int32_t x = 0) {
+    int plug(const char* name, int32_t x = 0, uint32_t reportIntervalMs = 10) {
         vjoy::Controller controller;
+        controller.reportIntervalMs = reportIntervalMs;
         controller.product.assign(name, name + strlen(name));
         controller.initial.axes[0] = x;
         int id = bus.plug(controller);
@@ -137,6 +138,30 @@ TEST_F(ProbeJoystickTest, EventsFollowAReplugAndASecondJoystick) {
         EXPECT_EQ(count(out, line("value -1\n", "\"value\":-1}")), 0u) << "a reading before the first report\n" << out;
         if (json) saveJsonSample("wine-replug.jsonl", out);
     }
+}
+
+// A joystick that reports only on a change sends nothing while it stays
+// still: the listing says that its reading did not change, and the event
+// stream writes nothing until it moves, then its real position.
+TEST_F(ProbeJoystickTest, AJoystickThatReportsOnlyOnAChange) {
+    int id = plug("Quiet Stick", 1234, 0);
+    std::string out;
+    ASSERT_TRUE(eventually([&] {
+        return runChild("voveved-probe.exe", &out) == 0 && out.find("Quiet Stick") != std::string::npos;
+    })) << out;
+    EXPECT_NE(out.find("      unchanged 250 ms after opening: the device may not have reported yet"),
+              std::string::npos) << out;
+
+    BackgroundProbe probe("--events --device joystick:0 --seconds 20", "probe-quiet-events.out");
+    ASSERT_TRUE(probe.started());
+    ASSERT_TRUE(probe.waitFor("openDevice(0, 0) -> 0 kInputOk")) << probe.output();
+    Sleep(500);
+    vjoy::JoystickInput moved;
+    moved.axes[0] = -2000;
+    ASSERT_TRUE(bus.setInput(id, {}, moved));
+    ASSERT_TRUE(probe.waitFor("joystick #0 axis X value -2000")) << probe.output();
+    std::string events = probe.output();
+    EXPECT_EQ(count(events, "value -1\n"), 0u) << "a reading before the first report\n" << events;
 }
 
 }  // namespace

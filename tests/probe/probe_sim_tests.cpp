@@ -596,9 +596,15 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
         held.rgbButtons[3] = 0x80;
         held.rgdwPOV[0] = 9000;
         held.rgdwPOV[1] = held.rgdwPOV[2] = held.rgdwPOV[3] = 0xFFFFFFFF;
-        simSetState(stick, &held, sizeof held);
+        // The stream starts from the first reading that differs from the one
+        // after the open, as a HID joystick's first report does.
+        DIJOYSTATE2 before = {};
+        for (DWORD& pov : before.rgdwPOV) pov = 0xFFFFFFFF;
+        simSetState(stick, &before, sizeof before);
         std::thread failing([&] {
-            Sleep(300);
+            Sleep(100);
+            simSetState(stick, &held, sizeof held);
+            Sleep(200);
             simSetPollResult(stick, DIERR_INPUTLOST);
             Sleep(300);
             simSetPollResult(stick, DI_OK);
@@ -933,11 +939,15 @@ TEST_F(ProbeTest, EventsFollowJoysticksThatComeAndGo) {
         SCOPED_TRACE(json);
         simReset();
         int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
-        DIJOYSTATE2 at = stickAt(5000);
-        simSetState(stick, &at, sizeof at);
+        // Each joystick's position comes as its first report would, a moment
+        // after it was opened.
+        DIJOYSTATE2 rest = stickAt(0), at = stickAt(5000), moved = stickAt(-7000);
+        simSetState(stick, &rest, sizeof rest);
         int keyboard = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
         std::thread plugging([&] {
-            Sleep(400);
+            Sleep(100);
+            simSetState(stick, &at, sizeof at);
+            Sleep(300);
             press(keyboard, DIK_Q, true);
             Sleep(100);
             press(keyboard, DIK_Q, false);
@@ -948,12 +958,12 @@ TEST_F(ProbeTest, EventsFollowJoysticksThatComeAndGo) {
             notifyDeviceChange(DBT_DEVICEREMOVECOMPLETE);
             Sleep(600);
             int back = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
-            DIJOYSTATE2 moved = stickAt(-7000);
-            simSetState(back, &moved, sizeof moved);
+            simSetState(back, &rest, sizeof rest);
             notifyDeviceChange(DBT_DEVICEARRIVAL);
-            Sleep(600);
+            Sleep(200);
+            simSetState(back, &moved, sizeof moved);
+            Sleep(400);
             int second = simAddDevice(SIM_JOYSTICK, "Other Stick", nullptr, 3, 4, 0);
-            DIJOYSTATE2 rest = stickAt(0);
             simSetState(second, &rest, sizeof rest);
             notifyDeviceChange(DBT_DEVICEARRIVAL);
             Sleep(600);

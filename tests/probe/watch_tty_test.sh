@@ -90,7 +90,7 @@ check_size 40 20 SIGTERM
 
 # Devices that come and go, on the virtual joystick bus.
 size="120x40, replug"
-joystick() { (cd "$bin" && wine virtual-joystick.exe "$@" </dev/null); }
+joystick() { (cd "$bin" && wine voveved-virtual-devices.exe "$@" </dev/null); }
 joystick unplug all
 first=$(joystick plug --name "Tty Stick")
 tmx new-session -d -s view -x 120 -y 40 \

@@ -141,11 +141,14 @@ int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seco
         }
         bool failing = false;
         for (size_t i = 0; i < session.devices.size(); ++i) {
-            const WatchedDevice& device = session.devices[i];
+            WatchedDevice& device = session.devices[i];
             if (!device.present || !device.info.opened()) {
                 continue;
             }
             Reading now = readWatched(lib, device);
+            if (beforeFirstReport(device, now)) {
+                continue;  // nothing real to compare yet
+            }
             for (const Change& change : changesBetween(device, last[i], now)) {
                 writeChange(out, json, elapsed.count(), device, change);
             }

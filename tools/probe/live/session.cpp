@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <string.h>
+
 #include "report/device_calls.h"
 #include "report/failures.h"
 #include "report/names.h"
@@ -56,10 +58,12 @@ void openWatched(const ProbeLibrary& lib, LiveSession* session) {
             continue;
         }
         device.info.open = lib.openDevice(device.kind, device.info.index);
+        device.awaitingReport = false;
         if (device.kind == kDeviceJoystick && device.info.opened()) {
-            JoystickValues values;
             bool reported = false;
-            readJoystickFirstReport(lib, device.info.index, &values, &reported);
+            InputStatus status =
+                readJoystickFirstReport(lib, device.info.index, &device.preReport, &reported);
+            device.awaitingReport = status == kInputOk && !reported;
         }
     }
     for (int k = 0; k < kDeviceKinds; ++k) {
@@ -164,6 +168,14 @@ void endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* t
     *teardown = closeEverything(lib, session.kinds);
     *failure = session.failure;
     teardown->firstFailure(failure);
+}
+
+bool beforeFirstReport(WatchedDevice& device, const Reading& reading) {
+    if (device.awaitingReport && reading.status == kInputOk &&
+        memcmp(&reading.joystick, &device.preReport, sizeof device.preReport) != 0) {
+        device.awaitingReport = false;
+    }
+    return device.awaitingReport && reading.status == kInputOk;
 }
 
 Reading readWatched(const ProbeLibrary& lib, const WatchedDevice& device) {

@@ -21,6 +21,11 @@ struct WatchedDevice {
     // False once a setup no longer found it: it was unplugged, and info is
     // what it was before.
     bool present = true;
+    // A joystick whose reading did not change in the wait after its open:
+    // until it reads anything but preReport, it has not reported, and what
+    // it reads is not its state.
+    bool awaitingReport = false;
+    JoystickValues preReport = {};
 };
 
 struct LiveSession {
@@ -71,6 +76,9 @@ struct Reading {
 };
 
 Reading readWatched(const ProbeLibrary& lib, const WatchedDevice& device);
+// Whether reading, of a joystick waiting for its first report, still shows
+// the state from before it; a reading that differs ends the wait.
+bool beforeFirstReport(WatchedDevice& device, const Reading& reading);
 std::string readCall(const WatchedDevice& device);  // "getKeyboardState(0)"
 
 // While alive, Ctrl+C (and Ctrl+Break) set stopRequested() instead of ending
