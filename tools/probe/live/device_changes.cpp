@@ -82,7 +82,9 @@ LRESULT CALLBACK DeviceChanges::windowProc(HWND window, UINT message, WPARAM wPa
                                            LPARAM lParam) {
     if (message == WM_DEVICECHANGE &&
         (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE)) {
-        auto* self = reinterpret_cast<DeviceChanges*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        // The window's user data holds the object that created it.
+        auto* self = reinterpret_cast<DeviceChanges*>(  // NOLINT(performance-no-int-to-ptr)
+            GetWindowLongPtrA(window, GWLP_USERDATA));
         if (self != nullptr) {
             self->notified_ = true;
         }

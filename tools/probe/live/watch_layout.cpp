@@ -192,7 +192,8 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
         size_t keep = rows - 1, erased = 0;
         if (keep >= 2 && firstDeviceLine < lines.size() && firstDeviceLine >= keep) {
             erased = firstDeviceLine - (keep - 1);
-            lines.erase(lines.begin() + (keep - 1), lines.begin() + firstDeviceLine);
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(keep - 1),
+                        lines.begin() + static_cast<std::ptrdiff_t>(firstDeviceLine));
         }
         size_t hidden = lines.size() - keep + erased;
         lines.resize(keep);
