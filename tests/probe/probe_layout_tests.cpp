@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "live/console_screen.h"
 #include "live/watch_layout.h"
 
 namespace {
@@ -139,6 +140,78 @@ TEST(WatchLayout, FailedOpensAndReadsShowTheCall) {
     EXPECT_EQ(joined(deviceLines(view, 80)),
               "mouse #0 \"Rodent\"\n"
               "  getMouseStateBothMode(0, 0) -> -2000000005 kInputLost\n");
+}
+
+// Too small for even one device: the frame still names the device shown and
+// says that the window is too small, in every row it has.
+TEST(WatchLayout, ATinyWindowNamesTheDeviceAndSaysItIsTooSmall) {
+    Fixture f;
+    FrameHeader header{1, 30, "cursor 1024, 768"};
+    const struct {
+        int width, height;
+        size_t selected;
+        const char* device;
+    } sizes[] = {{20, 5, 0, "joystick #0"}, {20, 5, 4, "keyboard #0"}, {20, 4, 5, "mouse #0"},
+                 {40, 6, 2, "joystick #2"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        std::vector<std::string> lines =
+            layoutFrame(header, f.views, size.selected, size.width, size.height);
+        std::string text = joined(lines);
+        EXPECT_LT(lines.size(), static_cast<size_t>(size.height)) << text;
+        for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << line;
+        EXPECT_EQ(lines[0].rfind("voveved-probe live", 0), 0u) << text;
+        EXPECT_NE(text.find(size.device), std::string::npos) << text;
+        const std::string& last = lines.back();
+        EXPECT_TRUE(last == "window too small" || last.find("enlarge the window") != std::string::npos) << text;
+    }
+}
+
+TEST(WatchLayout, AnUnpluggedDeviceSaysSo) {
+    Fixture f;
+    WatchedDevice gone = f.devices[0];
+    gone.present = false;
+    DeviceView view;
+    view.device = &gone;
+    view.reading.status = kInputLost;
+    EXPECT_EQ(joined(deviceLines(view, 80)),
+              "joystick #0 \"A joystick with a rather long product name here\"\n"
+              "  unplugged: shown again when it is back\n");
+}
+
+INPUT_RECORD keyRecord(WORD virtualKey, wchar_t character, bool down = true) {
+    INPUT_RECORD record = {};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = down;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+    record.Event.KeyEvent.uChar.UnicodeChar = character;
+    return record;
+}
+
+// Keys typed faster than frames arrive in one read: each counts, in order.
+TEST(ViewKeys, EveryKeyOfARead) {
+    INPUT_RECORD mouse = {};
+    mouse.EventType = MOUSE_EVENT;
+    const struct {
+        const char* what;
+        std::vector<INPUT_RECORD> records;
+        std::vector<ViewKey> keys;
+    } cases[] = {
+        {"Tab q", {keyRecord(VK_TAB, L'\t'), keyRecord(VK_TAB, L'\t', false), keyRecord('Q', L'q')},
+         {ViewKey::next, ViewKey::quit}},
+        {"Right Right Right",
+         {keyRecord(VK_RIGHT, 0), keyRecord(VK_RIGHT, 0), keyRecord(VK_RIGHT, 0)},
+         {ViewKey::next, ViewKey::next, ViewKey::next}},
+        {"x, a mouse record, Left, Esc", {keyRecord('X', L'x'), mouse, keyRecord(VK_LEFT, 0), keyRecord(VK_ESCAPE, 27)},
+         {ViewKey::previous, ViewKey::quit}},
+        {"key releases only", {keyRecord('Q', L'q', false)}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ViewKey> keys = viewKeys(c.records.data(), static_cast<DWORD>(c.records.size()));
+        EXPECT_EQ(keys, c.keys);
+    }
 }
 
 }  // namespace

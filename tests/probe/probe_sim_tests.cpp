@@ -9,6 +9,8 @@
 
 #include <string.h>
 
+#include <dbt.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -16,10 +18,12 @@
 #include <thread>
 
 #include "host_stand_in.h"
+#include "live/device_changes.h"
 #include "json_check.h"
 #include "json_samples.h"
 #include "command/arguments.h"
 #include "command/probe.h"
+#include "report/json_writer.h"
 #include "fakes/sim/sim_control.h"
 #include "voveved.h"
 
@@ -116,6 +120,9 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
         "      axes    X 1000 Y -2000 Z 32767 Rx 0 Ry 0 Rz 0 S0 0 S1 0",
         "      buttons down: 0 4",
         "      POV     90 deg",
+        // A simulated joystick's state never changes after the open, as a HID
+        // joystick's before its first report.
+        "      unchanged 250 ms after opening: the device may not have reported yet",
         "    #1 \"Stick B\": 6 axes, 32 buttons, 4 POVs",
         "      buttons down: none",
         "      POVs    centred centred centred centred",
@@ -177,6 +184,8 @@ TEST_F(ProbeTest, JsonCarriesTheSameListingAndReadings) {
     EXPECT_EQ(state["buttons"].size(), 32u);
     EXPECT_EQ(state["buttons"][4].number, 1);
     EXPECT_EQ(state["extended"][0].number, 7);
+    EXPECT_EQ(state["reported"].type, Json::kBool);
+    EXPECT_FALSE(state["reported"].flag);
     EXPECT_EQ(sticks[1]["name"].text, "Stick B");
     EXPECT_EQ(json["joysticks"]["end"]["call"].text, "getJoyInfo");
     EXPECT_EQ(json["joysticks"]["end"]["index"].number, 2);
@@ -534,10 +543,10 @@ TEST_F(ProbeTest, EventsNameEachChangeAsTextAndAsJsonLines) {
         if (!json) {
             std::vector<std::string> events = eventsOf(run.out);
             const char* const expected[] = {
-                "joystick #0 axis axis X value 5000",   "joystick #0 buttonDown button 3",
-                "joystick #0 pov pov 0 value 180",
-                "joystick #0 axis axis X value 0",      "joystick #0 buttonUp button 3",
-                "joystick #0 pov pov 0 value -1",
+                "joystick #0 axis X value 5000",   "joystick #0 buttonDown button 3",
+                "joystick #0 pov 0 value 180",
+                "joystick #0 axis X value 0",      "joystick #0 buttonUp button 3",
+                "joystick #0 pov 0 value -1",
                 "mouse #0 motion dx 4 dy -2",           "mouse #0 wheel delta -120",
                 "mouse #0 buttonDown button 1",         "mouse #0 buttonUp button 1",
             };
@@ -564,7 +573,7 @@ TEST_F(ProbeTest, EventsNameEachChangeAsTextAndAsJsonLines) {
         for (const Json& doc : docs) {
             if (doc["event"].text == "keyDown") {
                 keyDown = doc["key"].text == "Q" && doc["position"].number == kKeyQ &&
-                          doc["kind"].text == "keyboard" && doc["t"].number >= 0.3;
+                          doc["kind"].text == "keyboard" && doc["t"].number >= 0.1;
             }
             if (doc["t"].type == Json::kNumber) {
                 EXPECT_GE(doc["t"].number, lastTime);
@@ -587,9 +596,15 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
         held.rgbButtons[3] = 0x80;
         held.rgdwPOV[0] = 9000;
         held.rgdwPOV[1] = held.rgdwPOV[2] = held.rgdwPOV[3] = 0xFFFFFFFF;
-        simSetState(stick, &held, sizeof held);
+        // The stream starts from the first reading that differs from the one
+        // after the open, as a HID joystick's first report does.
+        DIJOYSTATE2 before = {};
+        for (DWORD& pov : before.rgdwPOV) pov = 0xFFFFFFFF;
+        simSetState(stick, &before, sizeof before);
         std::thread failing([&] {
-            Sleep(300);
+            Sleep(100);
+            simSetState(stick, &held, sizeof held);
+            Sleep(200);
             simSetPollResult(stick, DIERR_INPUTLOST);
             Sleep(300);
             simSetPollResult(stick, DI_OK);
@@ -601,9 +616,9 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
         ASSERT_EQ(run.exit, 0) << "reads do not count\n" << run.out;
         if (!json) {
             const std::vector<std::string> expected = {
-                "joystick #0 axis axis X value 5000",
+                "joystick #0 axis X value 5000",
                 "joystick #0 buttonDown button 3",
-                "joystick #0 pov pov 0 value 90",
+                "joystick #0 pov 0 value 90",
                 "joystick #0 readFailed call getJoystickState(0) status -2000000005 kInputLost",
                 "joystick #0 readOk call getJoystickState(0) status 0 kInputOk",
             };
@@ -888,6 +903,260 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     EXPECT_EQ(help.exit, 0);
     EXPECT_EQ(help.out.rfind("Usage: voveved-probe", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
+}
+
+// As the system tells the probe that a device interface came or went: the
+// message to the window the live modes create for it.
+void notifyDeviceChange(WPARAM what) {
+    HWND window = nullptr;
+    for (int i = 0; i < 500 && window == nullptr; ++i) {
+        window = FindWindowExA(HWND_MESSAGE, nullptr, kDeviceChangesWindowClass, nullptr);
+        if (window == nullptr) Sleep(10);
+    }
+    EXPECT_NE(window, nullptr) << "no window for device notifications";
+    // Sent, as the system does: a device change cannot be posted.
+    EXPECT_NE(SendMessageTimeoutA(window, WM_DEVICECHANGE, what, 0, SMTO_NORMAL, 5000, nullptr), 0);
+}
+
+DIJOYSTATE2 stickAt(LONG x) {
+    DIJOYSTATE2 state = {};
+    state.lX = x;
+    for (DWORD& pov : state.rgdwPOV) pov = 0xFFFFFFFF;
+    return state;
+}
+
+void press(int keyboard, BYTE key, bool down) {
+    BYTE keys[256] = {};
+    keys[key] = down ? 0x80 : 0;
+    simSetState(keyboard, keys, sizeof keys);
+}
+
+// A joystick unplugged and plugged back and a second one plugged while a
+// keyboard is watched throughout: each comes and goes once, the keyboard's
+// keys are written once each, and nothing that stayed is written again.
+TEST_F(ProbeTest, EventsFollowJoysticksThatComeAndGo) {
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        simReset();
+        int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+        // Each joystick's position comes as its first report would, a moment
+        // after it was opened.
+        DIJOYSTATE2 rest = stickAt(0), at = stickAt(5000), moved = stickAt(-7000);
+        simSetState(stick, &rest, sizeof rest);
+        int keyboard = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+        std::thread plugging([&] {
+            Sleep(100);
+            simSetState(stick, &at, sizeof at);
+            Sleep(300);
+            press(keyboard, DIK_Q, true);
+            Sleep(100);
+            press(keyboard, DIK_Q, false);
+            Sleep(100);
+            // Unplugged: the open device's reads fail and it no longer enumerates.
+            simSetPollResult(stick, DIERR_INPUTLOST);
+            simRemoveDevice(stick);
+            notifyDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+            Sleep(600);
+            int back = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+            simSetState(back, &rest, sizeof rest);
+            notifyDeviceChange(DBT_DEVICEARRIVAL);
+            Sleep(200);
+            simSetState(back, &moved, sizeof moved);
+            Sleep(400);
+            int second = simAddDevice(SIM_JOYSTICK, "Other Stick", nullptr, 3, 4, 0);
+            simSetState(second, &rest, sizeof rest);
+            notifyDeviceChange(DBT_DEVICEARRIVAL);
+            Sleep(600);
+            press(keyboard, DIK_W, true);
+        });
+        std::vector<std::string> args = {"--events", "--seconds", "4"};
+        if (json) args.push_back("--json");
+        ProbeRun run = probe(args);
+        plugging.join();
+        ASSERT_EQ(run.exit, 0) << run.out;
+        if (!json) {
+            const std::vector<std::string> expected = {
+                "joystick #0 axis X value 5000",
+                "keyboard #0 keyDown key Q position " + std::to_string(kKeyQ),
+                "keyboard #0 keyUp key Q position " + std::to_string(kKeyQ),
+                "joystick #0 readFailed call getJoystickState(0) status -2000000005 kInputLost",
+                "joystick #0 unplugged name \"Stick\"",
+                "joystick #0 plugged name \"Stick\" open 0 kInputOk",
+                "joystick #0 axis X value -7000",
+                "joystick #1 plugged name \"Other Stick\" open 0 kInputOk",
+                "keyboard #0 keyDown key W position " + std::to_string(kKeyW),
+            };
+            EXPECT_EQ(eventsOf(run.out), expected) << run.out;
+            EXPECT_TRUE(hasLine(run.out, "closeObject(0, 1) -> 0 kInputOk")) << run.out;
+            EXPECT_TRUE(hasLine(run.out, "result: every call worked")) << run.out;
+            continue;
+        }
+        saveJsonSample("events-replug.jsonl", run.out);
+        std::istringstream lines(run.out);
+        std::vector<Json> replugs;
+        for (std::string line; std::getline(lines, line);) {
+            Json doc = parsed(line);
+            if (doc["event"].text == "plugged" || doc["event"].text == "unplugged") replugs.push_back(doc);
+        }
+        ASSERT_EQ(replugs.size(), 3u) << run.out;
+        EXPECT_EQ(replugs[0]["event"].text, "unplugged");
+        EXPECT_EQ(replugs[0]["name"].text, "Stick");
+        EXPECT_EQ(replugs[0]["open"].type, Json::kNull);
+        EXPECT_EQ(replugs[1]["event"].text, "plugged");
+        EXPECT_EQ(replugs[1]["open"]["statusName"].text, "kInputOk");
+        EXPECT_EQ(replugs[2]["name"].text, "Other Stick");
+        EXPECT_EQ(replugs[2]["index"].number, 1);
+        EXPECT_EQ(replugs[2]["kind"].text, "joystick");
+    }
+}
+
+// A notification with nothing changed for DirectInput (another kind of HID
+// device, say) leaves the open devices alone: no new setup, no new Acquire
+// that would forget held keys.
+TEST_F(ProbeTest, ANotificationThatChangesNothingDisturbsNoDevice) {
+    int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+    DIJOYSTATE2 rest = stickAt(0);
+    simSetState(stick, &rest, sizeof rest);
+    int keyboard = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+    std::thread notifying([&] {
+        notifyDeviceChange(DBT_DEVICEARRIVAL);
+        Sleep(300);
+        notifyDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+    });
+    ProbeRun run = probe({"--events", "--seconds", "3"});
+    notifying.join();
+    ASSERT_EQ(run.exit, 0) << run.out;
+    EXPECT_EQ(eventsOf(run.out), std::vector<std::string>{}) << run.out;
+    EXPECT_EQ(simCallCount(SIM_ACQUIRE, keyboard), 1);
+    EXPECT_EQ(simCallCount(SIM_ACQUIRE, stick), 1);
+}
+
+// The view shows a lost device as unplugged until it is back, then reads it
+// again; a device plugged later gets its own block.
+TEST_F(ProbeTest, WatchShowsAnUnpluggedDeviceUntilItIsBack) {
+    int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+    DIJOYSTATE2 at = stickAt(1234);
+    simSetState(stick, &at, sizeof at);
+    simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+    std::thread plugging([&] {
+        Sleep(500);
+        simSetPollResult(stick, DIERR_INPUTLOST);
+        simRemoveDevice(stick);
+        notifyDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+        Sleep(700);
+        int back = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+        DIJOYSTATE2 moved = stickAt(-4321);
+        simSetState(back, &moved, sizeof moved);
+        simAddDevice(SIM_MOUSE, "Rodent", nullptr, 3, 5, 0);
+        notifyDeviceChange(DBT_DEVICEARRIVAL);
+    });
+    ProbeRun run = probe({"--watch", "--seconds", "3"});
+    plugging.join();
+    ASSERT_EQ(run.exit, 0) << run.out;
+    const std::string unplugged = "joystick #0 \"Stick\"\n  unplugged: shown again when it is back\n";
+    size_t firstGone = run.out.find(unplugged), lastGone = run.out.rfind(unplugged);
+    ASSERT_NE(firstGone, std::string::npos) << run.out.substr(0, 3000);
+    EXPECT_LT(run.out.find("  X  "), firstGone);
+    EXPECT_NE(run.out.find(" -4321\n", lastGone), std::string::npos);
+    EXPECT_NE(run.out.find("mouse #0 \"Rodent\"", lastGone), std::string::npos);
+    EXPECT_EQ(run.out.find("mouse #0 \"Rodent\""), run.out.find("mouse #0 \"Rodent\"", lastGone));
+    // Between the two, every frame has the keyboard and no failed read shows.
+    EXPECT_EQ(count(run.out, "getJoystickState(0) ->"), 0u) << run.out.substr(0, 3000);
+    EXPECT_EQ(count(run.out, "keyboard #0 \"Keys\""), count(run.out, "voveved-probe live"));
+    EXPECT_TRUE(hasLine(run.out, "closeObject(2, 0) -> 0 kInputOk")) << run.out.substr(run.out.size() - 500);
+}
+
+// An unplugged device is not read, and what it read last does not count as
+// a failing read: once the new setup has shown it unplugged, DirectInput is
+// not enumerated again (each enumeration can cost tens of milliseconds).
+TEST_F(ProbeTest, AnUnpluggedDeviceCostsNoMoreEnumerations) {
+    for (const char* mode : {"--watch", "--events"}) {
+        SCOPED_TRACE(mode);
+        simReset();
+        int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
+        DIJOYSTATE2 rest = stickAt(0);
+        simSetState(stick, &rest, sizeof rest);
+        simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+        std::thread unplugging([&] {
+            Sleep(300);
+            simSetPollResult(stick, DIERR_INPUTLOST);
+            simRemoveDevice(stick);
+            notifyDeviceChange(DBT_DEVICEREMOVECOMPLETE);
+        });
+        ProbeRun run = probe({mode, "--seconds", "4"});
+        unplugging.join();
+        ASSERT_EQ(run.exit, 0) << run.out.substr(0, 2000);
+        EXPECT_NE(run.out.find("unplugged"), std::string::npos);
+        // The library's first setup and the new one, three kinds each: the
+        // failing read made the notification's own check needless.
+        EXPECT_EQ(simCallCount(SIM_ENUMDEVICES, SIM_ANY), 6);
+    }
+}
+
+// A stream that takes so many bytes and then fails, as a pipe whose reader
+// went away.
+class FailingBuffer : public std::streambuf {
+public:
+    explicit FailingBuffer(size_t room) : room_(room) {}
+    size_t written = 0;
+
+protected:
+    int overflow(int c) override {
+        if (written >= room_) return traits_type::eof();
+        ++written;
+        return c;
+    }
+
+private:
+    size_t room_;
+};
+
+// Once writing fails the live modes stop at once, close everything and exit
+// with 1, saying so on stderr.
+TEST_F(ProbeTest, LiveModesStopWhenTheOutputFails) {
+    const std::vector<std::string> modes[] = {
+        {"--watch"},
+        {"--events"},
+        {"--events", "--json"},
+    };
+    for (const std::vector<std::string>& args : modes) {
+        SCOPED_TRACE(args.back());
+        simReset();
+        int mouse = simAddDevice(SIM_MOUSE, "Rodent", nullptr, 3, 5, 0);
+        simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+        std::thread moving([&] {
+            // Something for the event stream to write.
+            for (int i = 0; i < 20; ++i) {
+                DIMOUSESTATE m = {1, 0, 0, {}};
+                simSetState(mouse, &m, sizeof m);
+                Sleep(50);
+            }
+        });
+        FailingBuffer buffer(100);
+        std::ostream out(&buffer);
+        std::ostringstream err;
+        DWORD start = GetTickCount();
+        int exit = runProbe(args, out, err);
+        DWORD took = GetTickCount() - start;
+        moving.join();
+        EXPECT_EQ(exit, 1);
+        EXPECT_LT(took, 2000u);
+        EXPECT_NE(err.str().find("writing the output failed"), std::string::npos) << err.str();
+        EXPECT_EQ(simLiveRefs(), 0);
+    }
+}
+
+TEST(JsonWriterTest, CompactPointsAreWrittenAsTheRestOfTheLine) {
+    std::ostringstream compact, indented;
+    for (auto* out : {&compact, &indented}) {
+        JsonWriter json(*out, out == &compact);
+        json.beginObject();
+        json.field("a", int64_t{1});
+        json.point("p", 1, -2);
+        json.endObject();
+    }
+    EXPECT_EQ(compact.str(), "{\"a\":1, \"p\":{\"x\":1, \"y\":-2}}\n");
+    EXPECT_NE(indented.str().find("\"p\": {\"x\": 1, \"y\": -2}"), std::string::npos) << indented.str();
 }
 
 }  // namespace

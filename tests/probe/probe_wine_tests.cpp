@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "background_probe.h"
 #include "json_check.h"
 #include "json_samples.h"
 #include "support/child_process.h"
@@ -58,64 +59,6 @@ TEST(ProbeExecutable, WatchThroughAPipeEndsAfterItsSeconds) {
     EXPECT_NE(run.output.find("closeAllDevice() -> 0 kInputOk"), std::string::npos);
 }
 
-// The probe running in the background with its output in a file, while this
-// process injects input.
-class BackgroundProbe {
-public:
-    explicit BackgroundProbe(const std::string& args) {
-        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        file_ = CreateFileA(kOutput, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                            CREATE_ALWAYS, 0, nullptr);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = startup.hStdError = file_;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        std::string line = "voveved-probe.exe " + args;
-        std::vector<char> mutableLine(line.begin(), line.end());
-        mutableLine.push_back('\0');
-        started_ = CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &startup, &process_) != 0;
-    }
-    ~BackgroundProbe() {
-        if (started_) {
-            TerminateProcess(process_.hProcess, 99);
-            finish();
-        }
-        CloseHandle(file_);
-    }
-
-    std::string output() const {
-        std::ifstream in(kOutput, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    // Waits until the output holds text, for up to ten seconds.
-    bool waitFor(const std::string& text) const {
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
-            if (output().find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    int finish() {
-        WaitForSingleObject(process_.hProcess, 20000);
-        DWORD code = 0;
-        GetExitCodeProcess(process_.hProcess, &code);
-        CloseHandle(process_.hProcess);
-        CloseHandle(process_.hThread);
-        started_ = false;
-        return static_cast<int>(code);
-    }
-    bool started() const { return started_; }
-
-private:
-    static constexpr const char* kOutput = "probe-events.out";
-    HANDLE file_;
-    PROCESS_INFORMATION process_ = {};
-    bool started_ = false;
-};
-
 void send(INPUT input) {
     SendInput(1, &input, sizeof input);
     Sleep(100);  // several of the probe's reads apart
@@ -165,6 +108,50 @@ TEST(ProbeExecutable, EventsShowInjectedKeysAndMouseInput) {
             EXPECT_NE(out.find(line[json ? 1 : 0]), std::string::npos) << line[json ? 1 : 0] << "\n" << out;
         }
         if (json) saveJsonSample("wine-events.jsonl", out);
+    }
+}
+
+// voveved-probe.exe ... | head -n 1: once its reader has gone, the probe's
+// next write fails, and it stops, closes everything and exits with 1. The
+// event stream writes only on a change: input is injected for it.
+TEST(ProbeExecutable, LiveModesEndWithOneWhenThePipeReaderLeaves) {
+    for (const char* args : {"--watch --seconds 20", "--events --seconds 20"}) {
+        SCOPED_TRACE(args);
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE readEnd = nullptr, writeEnd = nullptr;
+        ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        std::string line = std::string("voveved-probe.exe ") + args;
+        std::vector<char> mutableLine(line.begin(), line.end());
+        mutableLine.push_back('\0');
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        CloseHandle(writeEnd);
+        // Reads the first line, as head -n 1 does, and leaves.
+        std::string first;
+        char c = 0;
+        DWORD got = 0;
+        while (ReadFile(readEnd, &c, 1, &got, nullptr) && got == 1 && c != '\n') first += c;
+        CloseHandle(readEnd);
+        DWORD left = GetTickCount();
+        if (std::string(args).find("--events") == 0) send(mouse(MOUSEEVENTF_MOVE, 5, 5));
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "still running";
+        DWORD took = GetTickCount() - left;
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        if (code == STILL_ACTIVE) TerminateProcess(process.hProcess, 99);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        EXPECT_EQ(code, 1u) << first;
+        EXPECT_LT(took, 3000u);
+        EXPECT_EQ(first.rfind("voveved-probe ", 0), 0u) << first;
     }
 }
 

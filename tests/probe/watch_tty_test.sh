@@ -3,7 +3,10 @@
 # Wine at several sizes and reads the screen back. The frame must be redrawn
 # in place (the title stays on the first row, nothing scrolls into history)
 # at about 30 frames a second, no line may wrap, and q, Esc, Ctrl+C and
-# SIGTERM must each end it with the terminal usable (cursor shown).
+# SIGTERM must each end it with the terminal usable (cursor shown). A virtual
+# joystick unplugged while watched shows as unplugged and, plugged back, is
+# read again; one plugged later is shown too. Ctrl+C ends the event stream
+# with its closing lines on lines of their own.
 # Usage: watch_tty_test.sh BIN_DIR
 set -eu
 bin=$1
@@ -57,7 +60,8 @@ check_size() {
     screen | grep -q 'motion' || fail "no mouse line"
 
     case $ending in
-        q) tmx send-keys -t view q ;;
+        # Both keys in one read: each counts.
+        q) tmx send-keys -t view Tab q ;;
         Escape) tmx send-keys -t view Escape ;;
         Ctrl+C) tmx send-keys -t view C-c ;;
         SIGTERM) kill -TERM "$(cat "$bin/tty-probe.pid")" ;;
@@ -83,3 +87,42 @@ check_size 120 40 q
 check_size 80 24 Escape
 check_size 40 15 Ctrl+C
 check_size 40 20 SIGTERM
+
+# Devices that come and go, on the virtual joystick bus.
+size="120x40, replug"
+joystick() { (cd "$bin" && wine voveved-virtual-devices.exe "$@" </dev/null); }
+joystick unplug all
+first=$(joystick plug --name "Tty Stick")
+tmx new-session -d -s view -x 120 -y 40 \
+    "cd '$bin'; wine voveved-probe.exe --watch; echo \"exit=\$?\"; sleep 60"
+wait_for 'joystick #0 "Tty Stick"'
+wait_for '^  X  \['
+joystick unplug "$first"
+wait_for '^  unplugged: shown again when it is back'
+screen | grep -q 'keyboard #0 "Wine Keyboard"' || fail "the keyboard left the view"
+joystick plug --name "Tty Stick" >/dev/null
+joystick plug --name "Second Stick" >/dev/null
+# DirectInput's order, and with it the indices, need not follow the plugging.
+wait_for 'joystick #[01] "Second Stick"'
+screen | grep -q 'unplugged' && fail "the joystick plugged back is not read"
+screen | grep -q 'getJoystickState' && fail "a failed read shows"
+tmx send-keys -t view q
+wait_for '^exit='
+screen | grep -q '^exit=0' || fail "exit code"
+screen | grep -q '^closeObject(0, 1) -> 0 kInputOk' || fail "both joysticks not closed"
+joystick unplug all
+tmx kill-session -t view
+echo "$size: ok"
+
+# The event stream ended by Ctrl+C: the terminal echoes ^C, and the closing
+# lines start on a line of their own.
+size="120x40, events Ctrl+C"
+tmx new-session -d -s view -x 120 -y 40 \
+    "trap : INT; cd '$bin'; wine voveved-probe.exe --events --device keyboard:0; echo \"exit=\$?\"; sleep 60"
+wait_for 'events from'
+wait_for 'keyboard #0 "Wine Keyboard": openDevice(1, 0) -> 0 kInputOk'
+tmx send-keys -t view C-c
+wait_for '^exit='
+screen | grep -q '^closeObject(1, 0) -> 0 kInputOk' || fail "the closing lines do not start a line"
+tmx kill-session -t view
+echo "$size: ok"

@@ -57,8 +57,14 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
             int exit = runRecording(lib, session, options.record, options.seconds, out, &error);
             return exit == kExitUsage ? complain(options, error, out, err) : exit;
         }
-        return options.mode == ProbeMode::watch ? runWatch(lib, session, options.seconds, out)
-                                                : runEvents(lib, session, options.json, options.seconds, out);
+        int exit = options.mode == ProbeMode::watch
+                       ? runWatch(lib, session, options.seconds, out)
+                       : runEvents(lib, session, options.json, options.seconds, out);
+        if (!out) {
+            err << "voveved-probe: writing the output failed; closed every device\n";
+            return kExitFailed;
+        }
+        return exit;
     }
     ProbeReport report = collectReport(lib);
     if (options.json) {

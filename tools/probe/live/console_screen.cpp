@@ -45,6 +45,19 @@ ViewKey meaning(const KEY_EVENT_RECORD& key) {
 
 }  // namespace
 
+std::vector<ViewKey> viewKeys(const INPUT_RECORD* records, DWORD count) {
+    std::vector<ViewKey> keys;
+    for (DWORD i = 0; i < count; ++i) {
+        if (records[i].EventType == KEY_EVENT && records[i].Event.KeyEvent.bKeyDown) {
+            ViewKey key = meaning(records[i].Event.KeyEvent);
+            if (key != ViewKey::none) {
+                keys.push_back(key);
+            }
+        }
+    }
+    return keys;
+}
+
 bool ConsoleScreen::attached() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     return GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) != 0;
@@ -106,30 +119,26 @@ void ConsoleScreen::draw(const std::vector<std::string>& lines) {
     }
 }
 
-ViewKey ConsoleScreen::waitKey(DWORD milliseconds) {
+std::vector<ViewKey> ConsoleScreen::waitKeys(DWORD milliseconds) {
     if (!inputConsole_) {
         Sleep(milliseconds);
-        return ViewKey::none;
+        return {};
     }
     DWORD start = GetTickCount();
     for (;;) {
         DWORD spent = GetTickCount() - start;
         if (spent >= milliseconds || WaitForSingleObject(in_, milliseconds - spent) != WAIT_OBJECT_0) {
-            return ViewKey::none;
+            return {};
         }
         INPUT_RECORD records[16];
         DWORD count = 0;
         if (!ReadConsoleInputW(in_, records, 16, &count)) {
             Sleep(milliseconds - spent);
-            return ViewKey::none;
+            return {};
         }
-        for (DWORD i = 0; i < count; ++i) {
-            if (records[i].EventType == KEY_EVENT && records[i].Event.KeyEvent.bKeyDown) {
-                ViewKey key = meaning(records[i].Event.KeyEvent);
-                if (key != ViewKey::none) {
-                    return key;
-                }
-            }
+        std::vector<ViewKey> keys = viewKeys(records, count);
+        if (!keys.empty()) {
+            return keys;
         }
     }
 }

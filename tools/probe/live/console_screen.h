@@ -15,6 +15,10 @@ struct ScreenSize {
 
 enum class ViewKey { none, quit, next, previous };
 
+// What the key presses among count console input records mean to the view,
+// in order; other records and keys are left out.
+std::vector<ViewKey> viewKeys(const INPUT_RECORD* records, DWORD count);
+
 class ConsoleScreen {
 public:
     // Whether stdout is a console screen buffer.
@@ -30,8 +34,9 @@ public:
     ScreenSize size() const;
     // Draws lines from the window's top; only rows that changed are written.
     void draw(const std::vector<std::string>& lines);
-    // Waits up to milliseconds for a key that means something to the view.
-    ViewKey waitKey(DWORD milliseconds);
+    // Waits up to milliseconds for keys that mean something to the view;
+    // returns every such key of the input read, in the order typed.
+    std::vector<ViewKey> waitKeys(DWORD milliseconds);
 
 private:
     HANDLE out_, in_;

@@ -6,10 +6,10 @@
 
 #include "live/session.h"
 
-// Reads the session's devices about 100 times a second until Ctrl+C or the
-// seconds given, writing a line for each key that went down or up, mouse
-// motion, wheel and button changes, joystick axis, button and POV changes,
-// and a read that failed or recovered; then closes everything. Returns a
-// ProbeExit as runWatch does.
-int runEvents(const ProbeLibrary& lib, const LiveSession& session, bool json, int seconds,
+// Reads the session's devices about 100 times a second until Ctrl+C, the
+// seconds given or a failed write, writing a line for each change (see
+// changesBetween) and for each watched device that came or went, which the
+// session follows; then closes everything. Returns a ProbeExit as runWatch
+// does.
+int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seconds,
               std::ostream& out);

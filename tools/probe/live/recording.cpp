@@ -43,7 +43,7 @@ void writeDescription(std::ostream& file, const LiveSession& session) {
 
 }  // namespace
 
-int runRecording(const ProbeLibrary& lib, const LiveSession& session, const std::string& path,
+int runRecording(const ProbeLibrary& lib, LiveSession& session, const std::string& path,
                  int seconds, std::ostream& out, std::string* error) {
     // Binary: lines end in LF alone, as everything the probe writes.
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

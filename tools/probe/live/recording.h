@@ -17,5 +17,5 @@ constexpr int kRecordingVersion = 1;
 // seconds given, saying on out where it goes and when it ends. Returns a
 // ProbeExit as runEvents does; kExitUsage (nothing read) when the file
 // cannot be written, with error saying why.
-int runRecording(const ProbeLibrary& lib, const LiveSession& session, const std::string& path,
+int runRecording(const ProbeLibrary& lib, LiveSession& session, const std::string& path,
                  int seconds, std::ostream& out, std::string* error);

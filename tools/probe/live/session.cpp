@@ -1,6 +1,9 @@
 #include "live/session.h"
 
+#include <algorithm>
 #include <atomic>
+
+#include <string.h>
 
 #include "report/device_calls.h"
 #include "report/failures.h"
@@ -29,27 +32,76 @@ StopOnCtrlC::~StopOnCtrlC() { SetConsoleCtrlHandler(onConsoleControl, FALSE); }
 
 bool StopOnCtrlC::stopRequested() { return gStopRequested; }
 
-bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSession* session,
-                  std::string* error) {
+namespace {
+
+std::string nameText(const ProductName& name) { return std::string(name.bytes, name.length()); }
+
+// The kind's listing as closeEverything takes it: the watched devices that
+// are present, in index order.
+void collectWatched(LiveSession* session, int k) {
+    KindReport& kind = session->kinds[k];
+    kind.devices.clear();
+    for (const WatchedDevice& device : session->devices) {
+        if (device.kind == kind.kind && device.present) {
+            kind.devices.push_back(device.info);
+        }
+    }
+    std::sort(kind.devices.begin(), kind.devices.end(),
+              [](const DeviceReport& a, const DeviceReport& b) { return a.index < b.index; });
+}
+
+// Opens every watched device that is present; a joystick is then given the
+// time its first report needs, so that it is not read before it.
+void openWatched(const ProbeLibrary& lib, LiveSession* session) {
+    for (WatchedDevice& device : session->devices) {
+        if (!device.present) {
+            continue;
+        }
+        device.info.open = lib.openDevice(device.kind, device.info.index);
+        device.awaitingReport = false;
+        if (device.kind == kDeviceJoystick && device.info.opened()) {
+            bool reported = false;
+            InputStatus status =
+                readJoystickFirstReport(lib, device.info.index, &device.preReport, &reported);
+            device.awaitingReport = status == kInputOk && !reported;
+        }
+    }
+    for (int k = 0; k < kDeviceKinds; ++k) {
+        collectWatched(session, k);
+        noteKindFailure(session->kinds[k], false, &session->failure);
+    }
+}
+
+// Sets up and lists every kind into the session; returns the listings.
+std::vector<KindReport> setUp(const ProbeLibrary& lib, LiveSession* session) {
     session->setup = lib.inputSystemSetup();
     noteFailure("inputSystemSetup()", session->setup, &session->failure);
+    std::vector<KindReport> listings;
     for (int k = 0; k < kDeviceKinds; ++k) {
+        listings.push_back(listKind(lib, kAllKinds[k]));
         KindReport& kind = session->kinds[k];
-        kind = listKind(lib, kAllKinds[k]);
-        if (choice.given) {
-            std::vector<DeviceReport> chosen;
-            for (const DeviceReport& device : kind.devices) {
-                if (kind.kind == choice.kind && device.index == choice.index) {
-                    chosen.push_back(device);
-                }
+        kind = listings.back();
+        kind.devices.clear();
+        session->listed[k].clear();
+        for (const DeviceReport& device : listings.back().devices) {
+            session->listed[k].push_back(nameText(device.name));
+        }
+    }
+    return listings;
+}
+
+}  // namespace
+
+bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSession* session,
+                  std::string* error) {
+    session->choice = choice;
+    std::vector<KindReport> listings = setUp(lib, session);
+    for (const KindReport& kind : listings) {
+        for (const DeviceReport& device : kind.devices) {
+            if (!choice.given || (kind.kind == choice.kind && device.index == choice.index)) {
+                session->devices.push_back({kind.kind, device});
             }
-            kind.devices = chosen;
         }
-        for (DeviceReport& device : kind.devices) {
-            device.open = lib.openDevice(kind.kind, device.index);
-            session->devices.push_back({kind.kind, device});
-        }
-        noteKindFailure(kind, false, &session->failure);
     }
     if (choice.given && session->devices.empty()) {
         *error = std::string("no ") + kindName(choice.kind) + " #" + std::to_string(choice.index);
@@ -59,7 +111,56 @@ bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSessi
         closeEverything(lib, session->kinds);
         return false;
     }
+    openWatched(lib, session);
     return true;
+}
+
+std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) {
+    closeEverything(lib, session->kinds).firstFailure(&session->failure);
+    std::vector<KindReport> listings = setUp(lib, session);
+    std::vector<Replug> replugs;
+    std::vector<bool> found(session->devices.size());
+    for (const KindReport& kind : listings) {
+        std::vector<bool> taken(kind.devices.size());
+        // The same name at the same index first, then the same name anywhere.
+        for (bool sameIndex : {true, false}) {
+            for (size_t i = 0; i < session->devices.size(); ++i) {
+                WatchedDevice& device = session->devices[i];
+                if (device.kind != kind.kind || found[i]) {
+                    continue;
+                }
+                for (size_t j = 0; j < kind.devices.size() && !found[i]; ++j) {
+                    const DeviceReport& listed = kind.devices[j];
+                    if (taken[j] || nameText(listed.name) != nameText(device.info.name) ||
+                        (sameIndex && listed.index != device.info.index)) {
+                        continue;
+                    }
+                    taken[j] = found[i] = true;
+                    device.info = listed;
+                    if (!device.present) {
+                        device.present = true;
+                        replugs.push_back({i, true});
+                    }
+                }
+            }
+        }
+        for (size_t i = 0; i < found.size(); ++i) {
+            WatchedDevice& device = session->devices[i];
+            if (device.kind == kind.kind && !found[i] && device.present) {
+                device.present = false;
+                replugs.push_back({i, false});
+            }
+        }
+        for (size_t j = 0; j < kind.devices.size() && !session->choice.given; ++j) {
+            if (!taken[j]) {
+                replugs.push_back({session->devices.size(), true});
+                session->devices.push_back({kind.kind, kind.devices[j]});
+                found.push_back(true);
+            }
+        }
+    }
+    openWatched(lib, session);
+    return replugs;
 }
 
 void endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* teardown,
@@ -67,6 +168,14 @@ void endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* t
     *teardown = closeEverything(lib, session.kinds);
     *failure = session.failure;
     teardown->firstFailure(failure);
+}
+
+bool beforeFirstReport(WatchedDevice& device, const Reading& reading) {
+    if (device.awaitingReport && reading.status == kInputOk &&
+        memcmp(&reading.joystick, &device.preReport, sizeof device.preReport) != 0) {
+        device.awaitingReport = false;
+    }
+    return device.awaitingReport && reading.status == kInputOk;
 }
 
 Reading readWatched(const ProbeLibrary& lib, const WatchedDevice& device) {

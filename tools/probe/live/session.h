@@ -17,16 +17,27 @@ struct DeviceChoice {
 // One opened (or failed to open) device being watched.
 struct WatchedDevice {
     DeviceKind kind;
-    DeviceReport info;
+    DeviceReport info;  // as the last setup listed it
+    // False once a setup no longer found it: it was unplugged, and info is
+    // what it was before.
+    bool present = true;
+    // A joystick whose reading did not change in the wait after its open:
+    // until it reads anything but preReport, it has not reported, and what
+    // it reads is not its state.
+    bool awaitingReport = false;
+    JoystickValues preReport = {};
 };
 
 struct LiveSession {
+    DeviceChoice choice;
     InputStatus setup = kInputOk;
-    // Every kind's listing, holding only the devices watched, so that
-    // closeEverything closes just what was opened.
+    // Every kind's listing, holding only the devices watched and present, so
+    // that closeEverything closes just what was opened.
     KindReport kinds[kDeviceKinds];
+    // The names of every device the last setup listed, by kind.
+    std::vector<std::string> listed[kDeviceKinds];
     std::vector<WatchedDevice> devices;
-    FailedCall failure;  // the first failure of setup, listing and opening
+    FailedCall failure;  // the first failure of setup, listing, opening and closing
 };
 
 // Sets up, lists every kind and opens every device, or only the one chosen.
@@ -34,6 +45,21 @@ struct LiveSession {
 // says so.
 bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSession* session,
                   std::string* error);
+
+// A watched device that a new setup found again or for the first time
+// (plugged), or no longer found (unplugged): session.devices[device].
+struct Replug {
+    size_t device;
+    bool plugged;
+};
+
+// Follows devices that came or went by the library's own path: closes every
+// device, sets up afresh and reopens what is watched, each matched by kind
+// and product name and, among devices of one name, by index. Without a
+// device chosen, a device not watched before is watched from now on.
+// Returns the watched devices that came or went; devices that stayed are
+// reopened without a word.
+std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session);
 
 // Closes everything opened; failure gets the first call of the session that
 // failed, if one did.
@@ -50,6 +76,9 @@ struct Reading {
 };
 
 Reading readWatched(const ProbeLibrary& lib, const WatchedDevice& device);
+// Whether reading, of a joystick waiting for its first report, still shows
+// the state from before it; a reading that differs ends the wait.
+bool beforeFirstReport(WatchedDevice& device, const Reading& reading);
 std::string readCall(const WatchedDevice& device);  // "getKeyboardState(0)"
 
 // While alive, Ctrl+C (and Ctrl+Break) set stopRequested() instead of ending

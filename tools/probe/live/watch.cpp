@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "live/console_screen.h"
+#include "live/device_changes.h"
 #include "report/names.h"
 #include "report/exit_codes.h"
 #include "report/failures.h"
@@ -40,8 +41,8 @@ private:
 };
 
 void update(DeviceView& view, const ProbeLibrary& lib) {
-    if (!view.device->info.opened()) {
-        return;  // the frame shows the failed open instead
+    if (!view.device->present || !view.device->info.opened()) {
+        return;  // the frame shows it unplugged, or the failed open
     }
     view.reading = readWatched(lib, *view.device);
     if (view.reading.status != kInputOk) {
@@ -67,22 +68,44 @@ std::string cursorText(const ProbeLibrary& lib) {
     return "cursor " + std::to_string(x) + ", " + std::to_string(y);
 }
 
-void runFrames(const ProbeLibrary& lib, std::vector<DeviceView>& views, int seconds,
-               std::ostream& out) {
+// Points each view at its device; devices a new setup added get a view.
+void attachViews(std::vector<DeviceView>& views, const LiveSession& session) {
+    views.resize(session.devices.size());
+    for (size_t i = 0; i < views.size(); ++i) {
+        views[i].device = &session.devices[i];
+    }
+}
+
+// Draws frames until a key, Ctrl+C, the seconds or a failed write ends them.
+void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out) {
+    std::vector<DeviceView> views;
+    attachViews(views, session);
     std::unique_ptr<ConsoleScreen> screen;
     if (ConsoleScreen::attached()) {
         screen.reset(new ConsoleScreen);
     }
+    DeviceChanges deviceChanges;
     size_t selected = 0;
     FrameRate rate;
     Clock::time_point start = Clock::now(), next = start;
-    for (int number = 1; !StopOnCtrlC::stopRequested(); ++number) {
+    for (int number = 1; !StopOnCtrlC::stopRequested() && out; ++number) {
         Clock::time_point now = Clock::now();
         if (seconds > 0 && now - start >= std::chrono::seconds(seconds)) {
             break;
         }
+        bool failing = false;
         for (DeviceView& view : views) {
             update(view, lib);
+            // An unplugged device is not read: its last reading is history.
+            failing = failing || (view.device->present && view.device->info.opened() &&
+                                  view.reading.status != kInputOk);
+        }
+        if (deviceChanges.due(session, failing)) {
+            renewSession(lib, &session);
+            attachViews(views, session);
+            for (DeviceView& view : views) {
+                update(view, lib);
+            }
         }
         rate.frameDrawn(now);
         FrameHeader header{number, rate.perSecond(), cursorText(lib)};
@@ -101,19 +124,20 @@ void runFrames(const ProbeLibrary& lib, std::vector<DeviceView>& views, int seco
             std::this_thread::sleep_until(next);
             continue;
         }
-        for (;;) {
+        for (bool more = true; more && !StopOnCtrlC::stopRequested();) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
-            ViewKey key = screen->waitKey(left.count() > 0 ? static_cast<DWORD>(left.count()) : 0);
-            if (key == ViewKey::quit) {
-                return;
-            }
-            if (!views.empty() && key == ViewKey::next) {
-                selected = (selected + 1) % views.size();
-            } else if (!views.empty() && key == ViewKey::previous) {
-                selected = (selected + views.size() - 1) % views.size();
-            }
-            if (key == ViewKey::none || StopOnCtrlC::stopRequested()) {
-                break;
+            std::vector<ViewKey> keys =
+                screen->waitKeys(left.count() > 0 ? static_cast<DWORD>(left.count()) : 0);
+            more = !keys.empty();
+            for (ViewKey key : keys) {
+                if (key == ViewKey::quit) {
+                    return;
+                }
+                if (!views.empty() && key == ViewKey::next) {
+                    selected = (selected + 1) % views.size();
+                } else if (!views.empty() && key == ViewKey::previous) {
+                    selected = (selected + views.size() - 1) % views.size();
+                }
             }
         }
     }
@@ -121,18 +145,14 @@ void runFrames(const ProbeLibrary& lib, std::vector<DeviceView>& views, int seco
 
 }  // namespace
 
-int runWatch(const ProbeLibrary& lib, const LiveSession& session, int seconds,
-             std::ostream& out) {
-    std::vector<DeviceView> views(session.devices.size());
-    for (size_t i = 0; i < views.size(); ++i) {
-        views[i].device = &session.devices[i];
-    }
-    runFrames(lib, views, seconds, out);
+int runWatch(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out) {
+    runFrames(lib, session, seconds, out);
+    bool outputFailed = !out;
     Teardown teardown;
     FailedCall failure;
     endSession(lib, session, &teardown, &failure);
     writeTeardownText(teardown, out);
     writeResultText(failure, out);
     out.flush();
-    return failure.call.empty() ? kExitWorked : kExitFailed;
+    return failure.call.empty() && !outputFailed ? kExitWorked : kExitFailed;
 }

@@ -6,11 +6,11 @@
 #include "live/session.h"
 
 // Redraws what the session's devices read about 30 times a second, until q,
-// Esc, Ctrl+C or, with seconds above 0, until that many seconds passed;
-// then closes everything. In a console the frame is
+// Esc, Ctrl+C, a failed write or, with seconds above 0, until that many
+// seconds passed, following devices that come and go; then closes
+// everything. In a console the frame is
 // drawn in place and fits the window; otherwise (a pipe) each frame is
 // written as plain lines followed by an empty one. Returns a ProbeExit: 1
 // when setting up, listing, opening or closing failed (failed reads only
-// show in the frames).
-int runWatch(const ProbeLibrary& lib, const LiveSession& session, int seconds,
-             std::ostream& out);
+// show in the frames), or when the output failed.
+int runWatch(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out);

@@ -99,6 +99,10 @@ std::vector<std::string> deviceLines(const DeviceView& view, int width) {
     lines.push_back(cut(std::string(kindName(device.kind)) + " #" +
                             std::to_string(device.info.index) + " " + quotedName(device.info.name),
                         width));
+    if (!device.present) {
+        lines.push_back(cut("  unplugged: shown again when it is back", width));
+        return lines;
+    }
     if (!device.info.opened()) {
         wrapItems(lines, "  " + callText("openDevice", device.kind, device.info.index) + " ->",
                   {describeStatus(device.info.open)}, width);
@@ -176,16 +180,25 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
         second.push_back("Tab/arrows switch");
     }
     wrapItems(lines, "", second, width);
+    size_t firstDeviceLine = lines.size();
     for (size_t i = 0; i < blocks.size(); ++i) {
         if (allFit || i == selected) {
             lines.insert(lines.end(), blocks[i].begin(), blocks[i].end());
         }
     }
     if (rows > 0 && lines.size() > static_cast<size_t>(rows)) {
-        size_t hidden = lines.size() - rows + 1;
-        lines.resize(rows - 1);
-        lines.push_back(cut("  ... " + std::to_string(hidden) + " more lines: enlarge the window",
-                            width));
+        // Which device is shown matters more than the lines above it: they
+        // make room for its first line, the last row says what is missing.
+        size_t keep = rows - 1, erased = 0;
+        if (keep >= 2 && firstDeviceLine < lines.size() && firstDeviceLine >= keep) {
+            erased = firstDeviceLine - (keep - 1);
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(keep - 1),
+                        lines.begin() + static_cast<std::ptrdiff_t>(firstDeviceLine));
+        }
+        size_t hidden = lines.size() - keep + erased;
+        lines.resize(keep);
+        std::string note = "  ... " + std::to_string(hidden) + " more lines: enlarge the window";
+        lines.push_back(static_cast<int>(note.size()) <= width ? note : cut("window too small", width));
     }
     return lines;
 }

@@ -23,10 +23,12 @@ struct FrameHeader {
     std::string cursor;  // "cursor 12, 34", or the failing call
 };
 
-// The frame for a window of width and height (0: no limit): a title line,
-// the cursor, and every device when all fit, otherwise only
+// The frame for a window of width (above 0) and height (0: no limit): a
+// title line, the cursor, and every device when all fit, otherwise only
 // devices[selected] with a note on how to switch. No line is longer than
-// width, and the frame leaves the window's last row free.
+// width, and the frame leaves the window's last row free. When even the one
+// device does not fit, its first line (which device) is kept and the last
+// line says that the window is too small.
 std::vector<std::string> layoutFrame(const FrameHeader& header,
                                      const std::vector<DeviceView>& devices, size_t selected,
                                      int width, int height);

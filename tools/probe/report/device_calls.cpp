@@ -43,6 +43,23 @@ InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues*
                                 values->extended);
 }
 
+InputStatus readJoystickFirstReport(const ProbeLibrary& lib, int32_t index,
+                                    JoystickValues* values, bool* reported) {
+    *reported = false;
+    JoystickValues first;
+    InputStatus status = readJoystick(lib, index, &first);
+    *values = first;
+    for (DWORD start = GetTickCount(); status == kInputOk && !*reported;) {
+        if (GetTickCount() - start >= static_cast<DWORD>(kFirstReportWaitMs)) {
+            return status;
+        }
+        Sleep(1);
+        status = readJoystick(lib, index, values);
+        *reported = memcmp(values, &first, sizeof first) != 0;
+    }
+    return status;
+}
+
 InputStatus readKeyboard(const ProbeLibrary& lib, int32_t index, uint8_t keys[kKeyCount]) {
     memset(keys, 0, kKeyCount);
     return lib.getKeyboardState(index, keys);

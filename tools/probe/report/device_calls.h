@@ -9,6 +9,13 @@
 KindReport listKind(const ProbeLibrary& lib, DeviceKind kind);
 
 InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues* values);
+// A HID joystick reads the same values after opening (Wine's: every axis -1,
+// no button, POVs centred) until its first report arrives. This waits, up to
+// kFirstReportWaitMs, for the reading to change from the first one after
+// opening; reported says whether it did. values holds the last reading.
+constexpr int kFirstReportWaitMs = 250;
+InputStatus readJoystickFirstReport(const ProbeLibrary& lib, int32_t index,
+                                    JoystickValues* values, bool* reported);
 // Zero-fills keys first: the reader only stores the keys that are down.
 InputStatus readKeyboard(const ProbeLibrary& lib, int32_t index, uint8_t keys[kKeyCount]);
 MouseReading readMouse(const ProbeLibrary& lib, uint8_t mode, int32_t index);

@@ -41,6 +41,8 @@ void writeReadings(JsonWriter& json, DeviceKind kind, const DeviceReport& device
         json.numbers(device.joystick.povs);
         json.key("extended");
         json.numbers(device.joystick.extended);
+        json.key("reported");
+        json.value(device.reported);
     } else if (device.state == kInputOk) {
         json.key("down");
         json.beginArray();

@@ -61,7 +61,9 @@ void JsonWriter::result(const char* name, InputStatus code) {
 void JsonWriter::point(const char* name, int64_t x, int64_t y) {
     key(name);
     separate();
-    out_ << "{\"x\": " << x << ", \"y\": " << y << "}";
+    // Written as any object on the line: compact keys take no space.
+    const char* colon = compact_ ? "\":" : "\": ";
+    out_ << "{\"x" << colon << x << ", \"y" << colon << y << "}";
 }
 
 void JsonWriter::open(char bracket) {

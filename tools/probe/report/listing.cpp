@@ -8,7 +8,8 @@ namespace {
 void readOnce(const ProbeLibrary& lib, DeviceKind kind, DeviceReport* device) {
     switch (kind) {
         case kDeviceJoystick:
-            device->state = readJoystick(lib, device->index, &device->joystick);
+            device->state = readJoystickFirstReport(lib, device->index, &device->joystick,
+                                                    &device->reported);
             break;
         case kDeviceKeyboard:
             device->state = readKeyboard(lib, device->index, device->keys);

@@ -42,6 +42,7 @@ struct DeviceReport {
     InputStatus open = kInputOk;
     // Read once, only after the open worked.
     InputStatus state = kInputOk;  // joystick and keyboard readers
+    bool reported = true;          // joystick: the reading changed after opening
     JoystickValues joystick;
     uint8_t keys[kKeyCount] = {};
     MouseReading relative;    // mode 0

@@ -5,6 +5,7 @@
 #include "report/text_output.h"
 
 #include "report/failures.h"
+#include "report/device_calls.h"
 #include "report/names.h"
 
 namespace {
@@ -47,6 +48,10 @@ void writeJoystick(const DeviceReport& device, std::ostream& out) {
     callLine(out, "    ", callText("getJoystickState", device.index), device.state);
     if (device.state != kInputOk) {
         return;
+    }
+    if (!device.reported) {
+        out << "      unchanged " << kFirstReportWaitMs
+            << " ms after opening: the device may not have reported yet\n";
     }
     const JoystickValues& v = device.joystick;
     out << "      axes   ";
