@@ -92,7 +92,7 @@ check_size 40 20 SIGTERM
 size="120x40, replug"
 joystick() { (cd "$bin" && wine voveved-virtual-devices.exe "$@" </dev/null); }
 joystick unplug all
-first=$(joystick plug --name "Tty Stick")
+first=$(joystick plug --name "Tty Stick" | tr -d '\r')
 tmx new-session -d -s view -x 120 -y 40 \
     "cd '$bin'; wine voveved-probe.exe --watch; echo \"exit=\$?\"; sleep 60"
 wait_for 'joystick #0 "Tty Stick"'
