@@ -18,6 +18,7 @@ struct ExpectedKey {
     uint8_t code;
 };
 
+// clang-format off: a table, laid out by hand
 #define KEY(name, dik) {kKey##name, #name, DIK_##dik}
 inline constexpr ExpectedKey kExpectedKeys[] = {
     KEY(0, 0), KEY(1, 1), KEY(2, 2), KEY(3, 3), KEY(4, 4), KEY(5, 5), KEY(6, 6), KEY(7, 7),
@@ -45,6 +46,7 @@ inline constexpr ExpectedKey kExpectedKeys[] = {
     KEY(NumpadEnter, NUMPADENTER), KEY(Apostrophe, APOSTROPHE),
 };
 #undef KEY
+// clang-format on
 
 inline constexpr int kExpectedKeyCount = int(sizeof kExpectedKeys / sizeof kExpectedKeys[0]);
 static_assert(kExpectedKeyCount == 105, "105 positions");
