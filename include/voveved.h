@@ -52,7 +52,8 @@ typedef enum DeviceKind {
  * DirectInput's DIK_<key>. Digits in numeric order, letters, F1 to F15, the
  * other keys in order of their DirectInput names, then the keypad Enter and
  * the apostrophe. */
-/* clang-format off: a table, laid out by hand */
+/* A table, laid out by hand. */
+/* clang-format off */
 #define VOVEVED_KEYS(KEY)                                                                     \
     KEY(0, 0) KEY(1, 1) KEY(2, 2) KEY(3, 3) KEY(4, 4)                                         \
     KEY(5, 5) KEY(6, 6) KEY(7, 7) KEY(8, 8) KEY(9, 9)                                         \

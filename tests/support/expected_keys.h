@@ -18,7 +18,8 @@ struct ExpectedKey {
     uint8_t code;
 };
 
-// clang-format off: a table, laid out by hand
+// A table, laid out by hand.
+// clang-format off
 #define KEY(name, dik) {kKey##name, #name, DIK_##dik}
 inline constexpr ExpectedKey kExpectedKeys[] = {
     KEY(0, 0), KEY(1, 1), KEY(2, 2), KEY(3, 3), KEY(4, 4), KEY(5, 5), KEY(6, 6), KEY(7, 7),
