@@ -719,7 +719,7 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
     ASSERT_GE(docs.size(), 5u) << text;
     const Json& description = docs[0];
     EXPECT_EQ(description["event"].text, "recording");
-    EXPECT_EQ(description["recordingVersion"].number, 1);
+    EXPECT_EQ(description["recordingVersion"].number, 2);
     EXPECT_EQ(description["schemaVersion"].number, 1);
     ASSERT_EQ(description["devices"].size(), 3u);
     const Json& joystick = description["devices"][0];
@@ -1007,6 +1007,11 @@ TEST_F(ProbeTest, EventsFollowJoysticksThatComeAndGo) {
         EXPECT_EQ(replugs[2]["name"].text, "Other Stick");
         EXPECT_EQ(replugs[2]["index"].number, 1);
         EXPECT_EQ(replugs[2]["kind"].text, "joystick");
+        // What a replay needs to plug one like it: no header described it.
+        EXPECT_EQ(replugs[2]["counts"]["axes"].number, 3);
+        EXPECT_EQ(replugs[2]["counts"]["buttons"].number, 4);
+        EXPECT_EQ(replugs[2]["counts"]["povs"].number, 0);
+        EXPECT_EQ(replugs[1]["counts"]["buttons"].number, 8);
     }
 }
 

@@ -55,6 +55,9 @@ void writeChange(std::ostream& out, bool json, double seconds, const WatchedDevi
                     break;
             }
         }
+        // A device found during the run may be one no header described: its
+        // counts let a replay plug one like it.
+        if (strcmp(change.event, "plugged") == 0) writeCounts(writer, device);
         writer.endObject();
         return;
     }
@@ -124,6 +127,20 @@ void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const Liv
 }
 
 }  // namespace
+
+void writeCounts(JsonWriter& json, const WatchedDevice& device) {
+    const DeviceReport& info = device.info;
+    json.key("counts");
+    json.beginObject();
+    if (device.kind == kDeviceKeyboard) {
+        json.field("keys", info.buttons);
+    } else {
+        json.field("axes", info.axes);
+        json.field("buttons", info.buttons);
+        if (device.kind == kDeviceJoystick) json.field("povs", info.povs);
+    }
+    json.endObject();
+}
 
 int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seconds,
               std::ostream& out) {

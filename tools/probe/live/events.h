@@ -5,6 +5,11 @@
 #include <ostream>
 
 #include "live/session.h"
+#include "report/json_writer.h"
+
+// A device's "counts" member: a joystick's axes, buttons and POVs, a mouse's
+// axes and buttons, a keyboard's keys, as the last setup listed them.
+void writeCounts(JsonWriter& json, const WatchedDevice& device);
 
 // Reads the session's devices about 100 times a second until Ctrl+C, the
 // seconds given or a failed write, writing a line for each change (see

@@ -25,16 +25,7 @@ void writeDescription(std::ostream& file, const LiveSession& session) {
         json.field("index", info.index);
         json.key("name");
         json.bytes(info.name.bytes, info.name.length());
-        json.key("counts");
-        json.beginObject();
-        if (device.kind == kDeviceKeyboard) {
-            json.field("keys", info.buttons);
-        } else {
-            json.field("axes", info.axes);
-            json.field("buttons", info.buttons);
-            if (device.kind == kDeviceJoystick) json.field("povs", info.povs);
-        }
-        json.endObject();
+        writeCounts(json, device);
         json.endObject();
     }
     json.endArray();
