@@ -687,13 +687,17 @@ TEST_F(ProbeTest, LiveModesExitWithOneForAFailedOpenAndNameIt) {
 }
 
 // A recording is a line describing each device watched, then the event
-// stream's JSON lines, in a file; the terminal gets where it went.
+// stream's JSON lines, in a file; the terminal gets where it went. With
+// --watch the live view records the same lines from its own readings.
 TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
     int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 3, 12, 1);
     simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
     simAddDevice(SIM_MOUSE, "Rodent", nullptr, 3, 5, 0);
     DIJOYSTATE2 resting = {};
     for (DWORD& pov : resting.rgdwPOV) pov = 0xFFFFFFFF;
+    std::vector<std::string> recorded[2];  // without --watch, with it
+    for (bool watch : {false, true}) {
+    SCOPED_TRACE(watch ? "--watch --record" : "--record");
     simSetState(stick, &resting, sizeof resting);
     std::thread changes([&] {
         Sleep(300);
@@ -704,7 +708,9 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
     });
     const char* path = "probe-recording.jsonl";
     DeleteFileA(path);
-    ProbeRun run = probe({"--record", path, "--seconds", "1"});
+    std::vector<std::string> args = {"--record", path, "--seconds", "1"};
+    if (watch) args.push_back("--watch");
+    ProbeRun run = probe(args);
     changes.join();
     ASSERT_EQ(run.exit, 0) << run.out << run.err;
     EXPECT_TRUE(hasLine(run.out, std::string("voveved-probe: recording 3 devices to ") + path + " (Ctrl+C ends)")) << run.out;
@@ -719,7 +725,7 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
     ASSERT_GE(docs.size(), 5u) << text;
     const Json& description = docs[0];
     EXPECT_EQ(description["event"].text, "recording");
-    EXPECT_EQ(description["recordingVersion"].number, 1);
+    EXPECT_EQ(description["recordingVersion"].number, 2);
     EXPECT_EQ(description["schemaVersion"].number, 1);
     ASSERT_EQ(description["devices"].size(), 3u);
     const Json& joystick = description["devices"][0];
@@ -738,7 +744,18 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
         button = button || (doc["event"].text == "buttonDown" && doc["button"].number == 11);
     }
     EXPECT_TRUE(rz && button) << text;
-    saveJsonSample("recording.jsonl", text);
+    if (watch) {
+        EXPECT_TRUE(hasLine(run.out, "result: every call worked")) << run.out;  // the view's own end
+    }
+    saveJsonSample(watch ? "recording-watch.jsonl" : "recording.jsonl", text);
+    // Each line but for its time.
+    std::istringstream again(text);
+    for (std::string line; std::getline(again, line);) {
+        size_t time = line.rfind("{\"t\":", 0) == 0 ? line.find(", ") : std::string::npos;
+        recorded[watch].push_back(time == std::string::npos ? line : "{" + line.substr(time + 2));
+    }
+    }
+    EXPECT_EQ(recorded[1], recorded[0]);
 }
 
 // Where an argument stands decides what it is: a value is never taken for an
@@ -822,7 +839,6 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
         {{"--device", "mouse:0"}, "--device goes with --watch, --events or --record"},
         {{"--record"}, "--record needs a value"},
         {{"--record", "r.jsonl", "--events"}, "--record writes its own file"},
-        {{"--record", "r.jsonl", "--watch"}, "--record writes its own file"},
         {{"--record", "no-such-folder\\r.jsonl"}, "cannot write the recording to no-such-folder\\r.jsonl"},
         {{"--watch", "--device", "mouse"}, "--device needs joystick, keyboard or mouse"},
         {{"--watch", "--device", "pad:0"}, "--device needs joystick, keyboard or mouse"},
@@ -1007,6 +1023,11 @@ TEST_F(ProbeTest, EventsFollowJoysticksThatComeAndGo) {
         EXPECT_EQ(replugs[2]["name"].text, "Other Stick");
         EXPECT_EQ(replugs[2]["index"].number, 1);
         EXPECT_EQ(replugs[2]["kind"].text, "joystick");
+        // What a replay needs to plug one like it: no header described it.
+        EXPECT_EQ(replugs[2]["counts"]["axes"].number, 3);
+        EXPECT_EQ(replugs[2]["counts"]["buttons"].number, 4);
+        EXPECT_EQ(replugs[2]["counts"]["povs"].number, 0);
+        EXPECT_EQ(replugs[1]["counts"]["buttons"].number, 8);
     }
 }
 

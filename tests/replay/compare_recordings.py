@@ -2,11 +2,13 @@
 """Compares two probe recordings control by control.
 
 Usage: compare_recordings.py RECORDED REPLAYED SPEED TOLERANCE_MS
-Each control (a joystick's axis, POV or button, a key, a mouse button) must
-take the same sequence of values in both; mouse motion and wheel must add up
+Each control (a joystick's axis, POV or button, a key, a mouse button, and
+whether a device is plugged) must take the same sequence of values in both; mouse motion and wheel must add up
 to the same totals. The replayed stream's times, counted from its first
 change, must match the recorded ones divided by the replay's SPEED within
-TOLERANCE_MS. Prints the timing
+TOLERANCE_MS, but for devices plugged and unplugged: the probe learns of
+those by a notification and a DirectInput listing, up to a second or so
+late, each time differently. Prints the timing
 error (median and worst, ms) and exits 1 on a difference.
 """
 import json
@@ -34,6 +36,9 @@ def changes(path):
             control, value = ("button", line["button"]), int(event == "buttonDown")
         elif event in ("keyDown", "keyUp"):
             control, value = ("key", line["position"]), int(event == "keyDown")
+        elif event in ("plugged", "unplugged"):
+            # By name: a replug may come back at another index.
+            device, control, value = (line["kind"], line["name"]), ("plugged",), int(event == "plugged")
         else:
             continue
         sequences.setdefault(device + control, []).append((line["t"], value))
@@ -50,6 +55,16 @@ def main():
         faults.append("the devices differ: %s against %s" % (head_a["devices"], head_b["devices"]))
     if totals_a != totals_b:
         faults.append("motion or wheel totals differ: %s against %s" % (totals_a, totals_b))
+    # A device the recording never plugged or unplugged, but the replay's
+    # recorder saw come or go, is another program's (one a test before left
+    # for Wine to forget).
+    for control in [c for c in b if c[2] == "plugged" and c not in a]:
+        del b[control]
+    # The replay unplugs what it plugged as it ends, which its recorder may
+    # see.
+    for control in [c for c in b if c[2] == "plugged"]:
+        if b[control][-1][1] == 0 and len(b[control]) == len(a[control]) + 1:
+            b[control].pop()
     for control in sorted(set(a) | set(b), key=str):
         values_a = [v for _, v in a.get(control, [])]
         values_b = [v for _, v in b.get(control, [])]
@@ -65,6 +80,8 @@ def main():
     # nothing after it.
     errors = []
     for control, replayed in b.items():
+        if control[2] == "plugged":
+            continue
         recorded = a.get(control, [])
         at = 0
         for tb, value in replayed:

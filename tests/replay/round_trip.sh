@@ -1,6 +1,7 @@
 #!/bin/sh
-# round_trip.sh BIN_DIR COMPARE SPEED TOLERANCE_MS: records the demo's
-# pattern on a virtual joystick with keys and mouse input besides, replays
+# round_trip.sh BIN_DIR COMPARE SPEED TOLERANCE_MS [replug]: records the
+# demo's pattern on a virtual joystick with keys and mouse input besides (or,
+# with replug, a joystick moved, unplugged, plugged back and moved), replays
 # the file at SPEED, records the replay and requires the same values for
 # every control, each within the tolerance of its recorded time (divided by
 # SPEED). Both recordings sample at the probe's 100 reads a second and the
@@ -9,7 +10,7 @@
 # test replays slower. Runs in the fixture's Wine session, which holds the
 # devices.
 set -u
-bin=$1 compare=$2 speed=$3 tolerance=$4
+bin=$1 compare=$2 speed=$3 tolerance=$4 scenario=${5:-pattern}
 cd "$bin" || exit 1
 scratch=${VOVEVED_ROUND_TRIP_KEEP:-$(mktemp -d)}
 pids=""
@@ -25,15 +26,32 @@ fail() {
     exit 1
 }
 
-id=$(devices plug --name "Voveved Demo Joystick" | tr -d '\r') || fail "plug failed"
-devices pattern "$id" 60 >/dev/null 2>&1 &
-pids="$!"
-# Keys and mouse while the pattern runs, after the recording has started.
-(sleep 1 && devices key press Q && devices mouse move 30 -20 && devices mouse click 0 &&
-    devices mouse wheel 120 && devices key down LShift && sleep 0.3 && devices key up LShift) &
-pids="$pids $!"
-wine voveved-probe.exe --record "$scratch/recorded.jsonl" --seconds 3 </dev/null >/dev/null ||
-    fail "recording the pattern failed"
+plug() { devices plug --name "Voveved Demo Joystick" | tr -d '\r'; }
+id=$(plug) || fail "plug failed"
+if [ "$scenario" = replug ]; then
+    # Each step seconds after the last: the probe learns of a device that
+    # came or went up to some 1.2 s late, and the replay plugs when the
+    # recording's probe learnt it, later again.
+    seconds=10
+    devices set "$id" --axis X 5000 || fail "set failed"
+    (sleep 2 && devices set "$id" --axis X -8000 --button 0 down && sleep 1 && devices unplug "$id" &&
+        sleep 1.5 && id=$(plug) && sleep 3 && devices set "$id" --axis X 12000 --button 1 down) &
+    pids="$!"
+else
+    seconds=3
+    devices pattern "$id" 60 >/dev/null 2>&1 &
+    pids="$!"
+    # Keys and mouse while the pattern runs, after the recording has started.
+    (sleep 1 && devices key press Q && devices mouse move 30 -20 && devices mouse click 0 &&
+        devices mouse wheel 120 && devices key down LShift && sleep 0.3 && devices key up LShift) &
+    pids="$pids $!"
+fi
+wine voveved-probe.exe --record "$scratch/recorded.jsonl" --seconds "$seconds" </dev/null >/dev/null ||
+    fail "recording failed"
+if [ "$scenario" = replug ]; then
+    grep -q '"event":"unplugged"' "$scratch/recorded.jsonl" && grep -q '"event":"plugged"' "$scratch/recorded.jsonl" ||
+        fail "the recording holds no unplugged and plugged lines: $(cat "$scratch/recorded.jsonl")"
+fi
 for pid in $pids; do kill "$pid" 2>/dev/null; done
 pids=""
 devices unplug all || fail "unplug failed"
@@ -43,7 +61,7 @@ devices replay "$scratch/recorded.jsonl" --after 4 --speed "$speed" >"$scratch/r
 replay=$!
 pids="$replay"
 sleep 2
-wine voveved-probe.exe --record "$scratch/replayed.jsonl" --seconds "$(python3 -c "print(int(4 + 3 / $speed))")" </dev/null >/dev/null ||
+wine voveved-probe.exe --record "$scratch/replayed.jsonl" --seconds "$(python3 -c "print(int(4 + $seconds / $speed))")" </dev/null >/dev/null ||
     fail "recording the replay failed"
 wait "$replay" || fail "the replay failed: $(cat "$scratch/replay.out")"
 pids=""

@@ -102,6 +102,7 @@ TEST_F(VirtualDevicesCommandTest, PlugsTheJoystickAsDescribedAndSetsOnlyTheNamed
 TEST_F(VirtualDevicesCommandTest, BadValuesExitWithTwoAndChangeNothing) {
     std::string id = plug(kDescribed);
     ASSERT_EQ(command("set " + id + " --axis X 100").code, 0);
+    const std::string unplugged = "{\"t\":1, \"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Stick\"}\n";
     const std::pair<std::string, const char*> cases[] = {
         {"set " + id + " --hat 0 sideways", "\"sideways\" is not a hat direction"},
         {"set " + id + " --hat 0 10", "\"10\" is not a hat direction"},
@@ -222,11 +223,12 @@ TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
         "\"counts\":{\"axes\":2, \"buttons\":4, \"povs\":1}}, "
         "{\"kind\":\"keyboard\", \"index\":0, \"name\":\"Keys\", \"counts\":{\"keys\":101}}]}\n";
     const std::string axis = "{\"t\":0.500, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", \"value\":100}\n";
+    const std::string unplugged = "{\"t\":1, \"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Stick\"}\n";
     const std::pair<std::string, const char*> cases[] = {
         {"", ":1: the file is empty"},
         {"not json\n", ":1: not JSON"},
         {"{\"event\":\"start\"}\n", ":1: not a recording"},
-        {"{\"event\":\"recording\", \"recordingVersion\":2, \"devices\":[]}\n", ":1: recordingVersion 2 is unknown (this replay reads 1)"},
+        {"{\"event\":\"recording\", \"recordingVersion\":3, \"devices\":[]}\n", ":1: recordingVersion 3 is unknown (this replay reads 1 to 2)"},
         {description + axis + "{\"t\":0.400, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"Y\", \"value\":1}\n",
          ":3: the time goes backwards: 0.400 after 0.500"},
         {description + "{\"t\":1, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":1, \"axis\":\"X\", \"value\":1}\n",
@@ -239,6 +241,18 @@ TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
          ":2: \"value\" needs a whole number from -1 to 359"},
         {description + "{\"t\":1, \"event\":\"keyDown\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"W\", \"position\":26}\n",
          ":2: position 26 is the key Q, not \"W\""},
+        {description + unplugged + "{\"t\":2, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", \"value\":1}\n",
+         ":3: a change of joystick #0, which is unplugged at this point"},
+        {description + unplugged + unplugged, ":3: joystick #0 is unplugged, but none is plugged at this point"},
+        {description + "{\"t\":1, \"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Pad\"}\n",
+         ":2: joystick #0 is \"Stick\", not \"Pad\""},
+        {description + "{\"t\":0.1, \"event\":\"plugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Stick\"}\n",
+         ":2: joystick #0 is plugged, but one is plugged already"},
+        {description + "{\"t\":0.1, \"event\":\"plugged\", \"kind\":\"joystick\", \"index\":1, \"name\":\"Pad\"}\n",
+         ":2: joystick #1 \"Pad\" is new and its line carries no \"counts\""},
+        {description + "{\"t\":0.1, \"event\":\"plugged\", \"kind\":\"joystick\", \"index\":1, \"name\":\"Pad\", "
+                       "\"counts\":{\"axes\":2, \"buttons\":40, \"povs\":0}}\n",
+         ":2: \"buttons\" needs a whole number from 0 to 32"},
         {description + "{\"t\":1, \"event\":\"jump\", \"kind\":\"joystick\", \"index\":0}\n", ":2: an unknown event \"jump\""},
         {description + axis + "{\"event\":\"end\"}\n" + axis, ":4: a line after the end line"},
         {description + axis + "{\"t\":0.6, \"event\":\"axis\"\n", ":3: not JSON"},

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -25,7 +26,8 @@ namespace {
 
 // The axis names of the probe's event stream, in the library's order.
 const char* const kRecordedAxes[kAxisCount] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
-constexpr int kRecordingVersion = 1;
+// 1 and 2 read alike; 2 adds counts to the plugged lines.
+constexpr int kRecordingVersion = 2;
 constexpr int kMouseButtons = 4;
 
 class LineReader {
@@ -67,15 +69,24 @@ bool readKind(const JsonValue& v, RecordedDevice::Kind* kind) {
     return v.type == JsonValue::kString;
 }
 
+// A joystick's counts; other kinds need none.
+bool readCounts(const JsonValue& counts, RecordedDevice* device, size_t number, LineReader& reader) {
+    if (device->kind != RecordedDevice::kJoystick) return true;
+    if (!integer(counts, "axes", 0, kAxisCount, &device->axes)) return reader.fault(number, range("axes", 0, kAxisCount));
+    if (!integer(counts, "buttons", 0, kMaxButtons, &device->buttons)) return reader.fault(number, range("buttons", 0, kMaxButtons));
+    if (!integer(counts, "povs", 0, kMaxHats, &device->povs)) return reader.fault(number, range("povs", 0, kMaxHats));
+    return true;
+}
+
 bool readDescription(const JsonValue& line, Recording* recording, LineReader& reader) {
     if (line["event"].text != "recording") {
         return reader.fault(1, "not a recording: the first line must be voveved-probe --record's description");
     }
     const JsonValue& version = line["recordingVersion"];
     if (!version.isInteger()) return reader.fault(1, "the recording carries no recordingVersion");
-    if (version.number != kRecordingVersion) {
+    if (version.number < 1 || version.number > kRecordingVersion) {
         return reader.fault(1, "recordingVersion " + std::to_string(static_cast<long long>(version.number)) +
-                                   " is unknown (this replay reads " + std::to_string(kRecordingVersion) + ")");
+                                   " is unknown (this replay reads 1 to " + std::to_string(kRecordingVersion) + ")");
     }
     const JsonValue& devices = line["devices"];
     if (devices.type != JsonValue::kArray) return reader.fault(1, "\"devices\" must be a list");
@@ -90,18 +101,65 @@ bool readDescription(const JsonValue& line, Recording* recording, LineReader& re
         if (!seen.insert({device.kind, device.index}).second) {
             return reader.fault(1, std::string(kindText(device.kind)) + " #" + std::to_string(device.index) + " is described twice");
         }
-        if (device.kind == RecordedDevice::kJoystick) {
-            if (!integer(counts, "axes", 0, kAxisCount, &device.axes)) return reader.fault(1, range("axes", 0, kAxisCount));
-            if (!integer(counts, "buttons", 0, kMaxButtons, &device.buttons)) return reader.fault(1, range("buttons", 0, kMaxButtons));
-            if (!integer(counts, "povs", 0, kMaxHats, &device.povs)) return reader.fault(1, range("povs", 0, kMaxHats));
-        }
+        if (!readCounts(counts, &device, 1, reader)) return false;
         recording->devices.push_back(device);
     }
     return true;
 }
 
+// A plugged or unplugged line: present[i] says whether devices[i] is plugged
+// at this line.
+bool readReplug(const JsonValue& line, size_t number, RecordedDevice::Kind kind, int index, Recording* recording,
+                std::vector<bool>& present, RecordedChange* change, LineReader& reader) {
+    const std::string named = std::string(kindText(kind)) + " #" + std::to_string(index);
+    if (line["name"].type != JsonValue::kString) return reader.fault(number, "\"name\" must be a string");
+    const std::string& name = line["name"].text;
+    std::vector<RecordedDevice>& devices = recording->devices;
+    auto plugged = [&](size_t i) { return present[i] && devices[i].kind == kind && devices[i].index == index; };
+    size_t device = 0;
+    while (device < devices.size() && !plugged(device)) ++device;
+    if (line["event"].text == "unplugged") {
+        change->what = RecordedChange::kUnplugged;
+        if (device == devices.size()) return reader.fault(number, named + " is unplugged, but none is plugged at this point");
+        if (devices[device].name != name) {
+            return reader.fault(number, named + " is \"" + devices[device].name + "\", not \"" + name + "\"");
+        }
+        present[device] = false;
+        change->device = device;
+        return true;
+    }
+    change->what = RecordedChange::kPlugged;
+    if (device != devices.size()) return reader.fault(number, named + " is plugged, but one is plugged already");
+    // The device of that name that went, at that index first, as the probe
+    // matches them; else a new one.
+    for (bool sameIndex : {true, false}) {
+        for (device = 0; device < devices.size(); ++device) {
+            const RecordedDevice& d = devices[device];
+            if (!present[device] && d.kind == kind && d.name == name && (!sameIndex || d.index == index)) break;
+        }
+        if (device < devices.size()) break;
+    }
+    if (device == devices.size()) {
+        RecordedDevice found;
+        found.kind = kind;
+        found.name = name;
+        found.atStart = false;
+        if (kind == RecordedDevice::kJoystick && line["counts"].type != JsonValue::kObject) {
+            return reader.fault(number, named + " \"" + name + "\" is new and its line carries no \"counts\"");
+        }
+        if (!readCounts(line["counts"], &found, number, reader)) return false;
+        devices.push_back(found);
+        present.push_back(true);
+    }
+    devices[device].index = index;
+    present[device] = true;
+    change->device = device;
+    return true;
+}
+
 // One change line into the recording, checked against its device.
-bool readChange(const JsonValue& line, size_t number, double lastTime, Recording* recording, LineReader& reader) {
+bool readChange(const JsonValue& line, size_t number, double lastTime, Recording* recording,
+                std::vector<bool>& present, LineReader& reader) {
     const std::string event = line["event"].text;
     const JsonValue& t = line["t"];
     if (t.type != JsonValue::kNumber || t.number < 0) return reader.fault(number, "\"t\" must be a number of seconds from 0");
@@ -115,18 +173,28 @@ bool readChange(const JsonValue& line, size_t number, double lastTime, Recording
     if (!readKind(line["kind"], &kind) || !integer(line, "index", 0, 7, &index)) {
         return reader.fault(number, "a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7");
     }
-    size_t device = 0;
-    while (device < recording->devices.size() &&
-           (recording->devices[device].kind != kind || recording->devices[device].index != index)) {
-        ++device;
+    RecordedChange change = {};
+    change.t = t.number;
+    if (event == "plugged" || event == "unplugged") {
+        if (!readReplug(line, number, kind, index, recording, present, &change, reader)) return false;
+        recording->changes.push_back(change);
+        return true;
+    }
+    // The device plugged at that index now; else whether one was before.
+    size_t device = recording->devices.size();
+    bool described = false;
+    for (size_t i = 0; i < recording->devices.size() && device == recording->devices.size(); ++i) {
+        const RecordedDevice& d = recording->devices[i];
+        if (d.kind != kind || d.index != index) continue;
+        described = true;
+        if (present[i]) device = i;
     }
     if (device == recording->devices.size()) {
         return reader.fault(number, std::string("a change of ") + kindText(kind) + " #" + std::to_string(index) +
-                                        ", which the recording does not describe");
+                                        (described ? ", which is unplugged at this point"
+                                                   : ", which the recording does not describe"));
     }
     RecordedDevice& d = recording->devices[device];
-    RecordedChange change = {};
-    change.t = t.number;
     change.device = device;
     auto needs = [&](RecordedDevice::Kind k) {
         return kind == k || reader.fault(number, "\"" + event + "\" is not an event of a " + kindText(kind));
@@ -202,6 +270,7 @@ public:
         for (int button : buttons_) sendMouseButton(button, false);
     }
     void plugged(int id) { plugged_.push_back(id); }
+    void unplugged(int id) { plugged_.erase(std::find(plugged_.begin(), plugged_.end(), id)); }
     void key(int position, bool down) { down ? (void)keys_.insert(position) : (void)keys_.erase(position); }
     void button(int b, bool down) { down ? (void)buttons_.insert(b) : (void)buttons_.erase(b); }
 
@@ -267,48 +336,91 @@ private:
 };
 
 struct Stick {
-    int id = -1;
+    int id = -1;  // -1: not plugged
+    Controller controller;
     JoystickLayout layout;
     JoystickInput input;
     bool changed = false;
 };
 
-void apply(const RecordedChange& c, const Recording& recording, std::vector<Stick>& sticks, Played& played,
-           InputSender& input) {
+Controller controllerFor(const RecordedDevice& d) {
+    Controller controller;
+    controller.product.assign(d.name.begin(), d.name.end());
+    // The library counts axes, not which: the first ones, and any a change
+    // names.
+    controller.layout.axes = d.axesUsed;
+    for (int a = 0; a < d.axes; ++a) controller.layout.axes |= 1u << a;
+    controller.layout.buttons = d.buttons > d.buttonsUsed ? d.buttons : d.buttonsUsed;
+    controller.layout.hats = d.povs;
+    if (!layoutFault(controller.layout).empty()) controller.layout.buttons = 1;  // nothing to show but the name
+    controller.initial = JoystickInput();
+    return controller;
+}
+
+// Plugs the joystick afresh, at rest, as a device plugged in is.
+bool plug(Bus& bus, const RecordedDevice& d, Stick& stick, Played& played) {
+    stick.input = stick.controller.initial;
+    stick.changed = false;
+    stick.id = bus.plug(stick.controller);
+    if (stick.id < 0) {
+        fprintf(stderr, "\nvoveved-virtual-devices: the bus refused joystick #%d \"%s\"\n", d.index, d.name.c_str());
+        return false;
+    }
+    played.plugged(stick.id);
+    return true;
+}
+
+// Plays one change; false when the bus refused a plug or unplug.
+bool apply(const RecordedChange& c, const Recording& recording, Bus& bus, std::vector<Stick>& sticks,
+           Played& played, InputSender& input) {
     Stick& stick = sticks[c.device];
+    const RecordedDevice& device = recording.devices[c.device];
     switch (c.what) {
+    case RecordedChange::kPlugged:
+        return device.kind != RecordedDevice::kJoystick || plug(bus, device, stick, played);
+    case RecordedChange::kUnplugged:
+        if (device.kind != RecordedDevice::kJoystick) return true;  // keys and mouse stay
+        played.unplugged(stick.id);
+        if (!bus.unplug(stick.id)) {
+            fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
+            return false;
+        }
+        stick.id = -1;
+        stick.changed = false;
+        return true;
     case RecordedChange::kAxis:
         stick.input.axes[c.control] = c.value;
         stick.changed = true;
-        return;
+        return true;
     case RecordedChange::kPov:
         // The bus's hats turn in 45 degree steps.
         stick.input.hats[c.control] = c.value < 0 ? -1 : ((c.value + 22) / 45) % 8;
         stick.changed = true;
-        return;
+        return true;
     case RecordedChange::kButtonDown:
     case RecordedChange::kButtonUp: {
         bool down = c.what == RecordedChange::kButtonDown;
-        if (recording.devices[c.device].kind == RecordedDevice::kMouse) {
+        if (device.kind == RecordedDevice::kMouse) {
             played.button(c.control, down);
             input.send(c);
-            return;
+            return true;
         }
         if (down) stick.input.buttons |= 1u << c.control;
         else stick.input.buttons &= ~(1u << c.control);
         stick.changed = true;
-        return;
+        return true;
     }
     case RecordedChange::kKeyDown:
     case RecordedChange::kKeyUp:
         played.key(c.control, c.what == RecordedChange::kKeyDown);
         input.send(c);
-        return;
+        return true;
     case RecordedChange::kMotion:
     case RecordedChange::kWheel:
         input.send(c);
-        return;
+        return true;
     }
+    return true;
 }
 
 void showProgress(double t, double total, size_t done, size_t all) {
@@ -329,6 +441,7 @@ bool readRecording(const std::string& path, Recording* recording, std::string* e
     size_t number = 0;
     double lastTime = 0;
     bool started = false, ended = false;
+    std::vector<bool> present;
     while (std::getline(file, text)) {
         ++number;
         if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -340,6 +453,7 @@ bool readRecording(const std::string& path, Recording* recording, std::string* e
         if (line.type != JsonValue::kObject) return reader.fault(number, "not a JSON object");
         if (number == 1) {
             if (!readDescription(line, recording, reader)) return false;
+            present.assign(recording->devices.size(), true);
             continue;
         }
         const std::string event = line["event"].text;
@@ -351,7 +465,7 @@ bool readRecording(const std::string& path, Recording* recording, std::string* e
         } else if (event == "recording") {
             return reader.fault(number, "a second description");
         } else {
-            if (!readChange(line, number, lastTime, recording, reader)) return false;
+            if (!readChange(line, number, lastTime, recording, present, reader)) return false;
             lastTime = line["t"].number;
         }
     }
@@ -379,24 +493,10 @@ int replay(const Recording& recording, const ReplayOptions& options) {
         for (size_t i = 0; i < recording.devices.size(); ++i) {
             const RecordedDevice& d = recording.devices[i];
             if (d.kind != RecordedDevice::kJoystick) continue;
-            Controller controller;
-            controller.product.assign(d.name.begin(), d.name.end());
-            // The library counts axes, not which: the first ones, and any a
-            // change names.
-            controller.layout.axes = d.axesUsed;
-            for (int a = 0; a < d.axes; ++a) controller.layout.axes |= 1u << a;
-            controller.layout.buttons = d.buttons > d.buttonsUsed ? d.buttons : d.buttonsUsed;
-            controller.layout.hats = d.povs;
-            if (!layoutFault(controller.layout).empty()) controller.layout.buttons = 1;  // nothing to show but the name
-            controller.initial = JoystickInput();
-            sticks[i].layout = controller.layout;
-            sticks[i].input = controller.initial;
-            sticks[i].id = bus.plug(controller);
-            if (sticks[i].id < 0) {
-                fprintf(stderr, "voveved-virtual-devices: the bus refused joystick #%d \"%s\"\n", d.index, d.name.c_str());
-                return 1;
-            }
-            played.plugged(sticks[i].id);
+            sticks[i].controller = controllerFor(d);
+            sticks[i].layout = sticks[i].controller.layout;
+            if (!d.atStart) continue;  // plugged at its line
+            if (!plug(bus, d, sticks[i], played)) return 1;
             ++plugged;
         }
         for (DWORD start = GetTickCount(); plugged > 0 && listedJoysticks() < before + plugged; Sleep(10)) {
@@ -433,11 +533,11 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             // The changes of one moment go together, a joystick's in one report.
             size_t end = i;
             while (end < changes.size() && changes[end].t == changes[i].t) {
-                apply(changes[end], recording, sticks, played, input);
+                if (!apply(changes[end], recording, bus, sticks, played, input)) return 1;
                 ++end;
             }
             for (Stick& stick : sticks) {
-                if (!stick.changed) continue;
+                if (!stick.changed || stick.id < 0) continue;
                 stick.changed = false;
                 if (!bus.setInput(stick.id, stick.layout, stick.input)) {
                     fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);

@@ -15,10 +15,11 @@ struct RecordedDevice {
     int axes = 0, buttons = 0, povs = 0;
     unsigned axesUsed = 0;  // bit i: a change of axis i is recorded
     int buttonsUsed = 0;    // one past the highest button a change names
+    bool atStart = true;    // described by the first line, not first found by a plugged line
 };
 
 struct RecordedChange {
-    enum What { kAxis, kPov, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kMotion, kWheel } what;
+    enum What { kAxis, kPov, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kMotion, kWheel, kPlugged, kUnplugged } what;
     double t;
     size_t device;  // into Recording::devices
     int control;    // the axis, POV, button or key position
@@ -32,7 +33,11 @@ struct Recording {
 };
 
 // Reads and checks the whole file; on a fault, error names the file, the
-// line and what is wrong.
+// line and what is wrong. A change names a device by kind and index as the
+// probe saw it at that moment: an unplugged line must name one plugged then
+// (and its name), a plugged line one not plugged then, and a change one
+// plugged then. A plugged line of a name unplugged before plugs that device
+// back; any other needs counts to describe a new one.
 bool readRecording(const std::string& path, Recording* recording, std::string* error);
 
 struct ReplayOptions {
@@ -41,7 +46,9 @@ struct ReplayOptions {
     bool progress = false;
 };
 
-// Plugs a joystick for each recorded one, plays every change, then unplugs
+// Plugs a joystick for each one the first line describes, plays every
+// change (unplugging and plugging back joysticks as the lines say; keys and
+// mouse stay as they are), then unplugs
 // what it plugged and lets go of keys and buttons it left down (also on
 // Ctrl+C). Returns the exit code: 0 played, 1 failed, 130 stopped by Ctrl+C.
 int replay(const Recording& recording, const ReplayOptions& options);

@@ -6,7 +6,7 @@ const char kUsage[] =
     "Usage: voveved-probe [--dll PATH] [--json]\n"
     "       voveved-probe [--dll PATH] --watch [--device KIND:INDEX] [--seconds N]\n"
     "       voveved-probe [--dll PATH] --events [--json] [--device KIND:INDEX] [--seconds N]\n"
-    "       voveved-probe [--dll PATH] --record FILE [--device KIND:INDEX] [--seconds N]\n"
+    "       voveved-probe [--dll PATH] --record FILE [--watch] [--device KIND:INDEX] [--seconds N]\n"
     "\n"
     "Loads voveved.dll as the host runtime would, stands in for the host, and\n"
     "shows what the library finds: every joystick, keyboard and mouse with its\n"
@@ -23,7 +23,8 @@ const char kUsage[] =
     "  --events          one timestamped line per change: keys, mouse motion,\n"
     "                    buttons and wheel, joystick axes, buttons and POVs\n"
     "  --record FILE     write what --events --json would stream into FILE,\n"
-    "                    after a line describing each device, for a replay\n"
+    "                    after a line describing each device, for a replay;\n"
+    "                    with --watch, while the live view shows it\n"
     "  --device K:I      watch only one device: joystick, keyboard or mouse and\n"
     "                    its index, e.g. --device joystick:0\n"
     "  --seconds N       with --watch, --events or --record: stop after N seconds\n"
@@ -156,8 +157,8 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
         return false;
     }
     bool record = !options->record.empty();
-    if (record && (watch || events || options->json)) {
-        *error = "--record writes its own file: it goes without --watch, --events and --json";
+    if (record && (events || options->json)) {
+        *error = "--record writes its own file: it goes without --events and --json";
         return false;
     }
     if ((secondsGiven || options->device.given) && !watch && !events && !record) {
@@ -165,9 +166,10 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
                  " goes with --watch, --events or --record";
         return false;
     }
-    options->mode = watch    ? ProbeMode::watch
+    options->watchRecording = record && watch;
+    options->mode = record   ? ProbeMode::record
+                    : watch  ? ProbeMode::watch
                     : events ? ProbeMode::events
-                    : record ? ProbeMode::record
                              : ProbeMode::list;
     return true;
 }

@@ -16,6 +16,7 @@ struct ProbeOptions {
     std::string dll;    // empty: voveved.dll beside the executable
     int seconds = 0;    // watch, events and record; 0: until stopped
     std::string record; // --record FILE
+    bool watchRecording = false;  // --record with --watch
     DeviceChoice device;
 };
 

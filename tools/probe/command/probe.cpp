@@ -54,7 +54,8 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return complain(options, error, out, err);
         }
         if (options.mode == ProbeMode::record) {
-            int exit = runRecording(lib, session, options.record, options.seconds, out, &error);
+            int exit = runRecording(lib, session, options.record, options.seconds,
+                                    options.watchRecording, out, &error);
             return exit == kExitUsage ? complain(options, error, out, err) : exit;
         }
         int exit = options.mode == ProbeMode::watch

@@ -55,6 +55,9 @@ void writeChange(std::ostream& out, bool json, double seconds, const WatchedDevi
                     break;
             }
         }
+        // A device found during the run may be one no header described: its
+        // counts let a replay plug one like it.
+        if (strcmp(change.event, "plugged") == 0) writeCounts(writer, device);
         writer.endObject();
         return;
     }
@@ -125,50 +128,95 @@ void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const Liv
 
 }  // namespace
 
+void writeCounts(JsonWriter& json, const WatchedDevice& device) {
+    const DeviceReport& info = device.info;
+    json.key("counts");
+    json.beginObject();
+    if (device.kind == kDeviceKeyboard) {
+        json.field("keys", info.buttons);
+    } else {
+        json.field("axes", info.axes);
+        json.field("buttons", info.buttons);
+        if (device.kind == kDeviceJoystick) json.field("povs", info.povs);
+    }
+    json.endObject();
+}
+
+EventWriter::EventWriter(const ProbeLibrary& lib, const LiveSession& session, bool json,
+                         std::ostream& out)
+    : out_(out), json_(json), start_(Clock::now()), last_(session.devices.size(), restingReading()) {
+    writeStart(out, json, lib, session);
+}
+
+double EventWriter::elapsed() const {
+    return std::chrono::duration<double>(Clock::now() - start_).count();
+}
+
+void EventWriter::reading(LiveSession& session, size_t device, const Reading& now) {
+    WatchedDevice& watched = session.devices[device];
+    if (beforeFirstReport(watched, now)) {
+        return;  // nothing real to compare yet
+    }
+    // The first reading is compared with a device at rest, so that a
+    // joystick's position shows at once.
+    double seconds = elapsed();
+    for (const Change& change : changesBetween(watched, last_[device], now)) {
+        writeChange(out_, json_, seconds, watched, change);
+    }
+    if (now.status == kInputOk) {
+        last_[device] = now;
+    } else {
+        last_[device].status = now.status;
+    }
+}
+
+void EventWriter::replugged(const LiveSession& session, const std::vector<Replug>& replugs) {
+    last_.resize(session.devices.size(), restingReading());
+    double seconds = elapsed();
+    for (const Replug& replug : replugs) {
+        const WatchedDevice& device = session.devices[replug.device];
+        writeChange(out_, json_, seconds, device, replugChange(device, replug.plugged));
+        // A device that comes back starts afresh, as at the start.
+        last_[replug.device] = restingReading();
+    }
+}
+
+void EventWriter::end(const Teardown& teardown, const FailedCall& failure) {
+    if (json_) {
+        JsonWriter writer(out_, true);
+        writer.beginObject();
+        writer.field("event", "end");
+        writeTeardownJson(writer, teardown);
+        writeOutcomeJson(writer, failure);
+        writer.endObject();
+    } else {
+        writeTeardownText(teardown, out_);
+        writeResultText(failure, out_);
+    }
+    out_.flush();
+}
+
 int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seconds,
               std::ostream& out) {
-    writeStart(out, json, lib, session);
+    EventWriter events(lib, session, json, out);
     DeviceChanges deviceChanges;
-    // Per device: the status last read, and the values last read well. The
-    // first reading is compared with a device at rest, so that a joystick's
-    // position shows at once.
-    std::vector<Reading> last(session.devices.size(), restingReading());
-    Clock::time_point start = Clock::now(), next = start;
+    Clock::time_point next = Clock::now();
     while (!StopOnCtrlC::stopRequested() && out) {
-        std::chrono::duration<double> elapsed = Clock::now() - start;
-        if (seconds > 0 && elapsed.count() >= seconds) {
+        if (seconds > 0 && events.elapsed() >= seconds) {
             break;
         }
         bool failing = false;
         for (size_t i = 0; i < session.devices.size(); ++i) {
-            WatchedDevice& device = session.devices[i];
+            const WatchedDevice& device = session.devices[i];
             if (!device.present || !device.info.opened()) {
                 continue;
             }
             Reading now = readWatched(lib, device);
-            if (beforeFirstReport(device, now)) {
-                continue;  // nothing real to compare yet
-            }
-            for (const Change& change : changesBetween(device, last[i], now)) {
-                writeChange(out, json, elapsed.count(), device, change);
-            }
-            if (now.status == kInputOk) {
-                last[i] = now;
-            } else {
-                last[i].status = now.status;
-                failing = true;
-            }
+            events.reading(session, i, now);
+            failing = failing || now.status != kInputOk;
         }
         if (deviceChanges.due(session, failing)) {
-            std::vector<Replug> replugs = renewSession(lib, &session);
-            last.resize(session.devices.size(), restingReading());
-            elapsed = Clock::now() - start;
-            for (const Replug& replug : replugs) {
-                const WatchedDevice& device = session.devices[replug.device];
-                writeChange(out, json, elapsed.count(), device, replugChange(device, replug.plugged));
-                // A device that comes back starts afresh, as at the start.
-                last[replug.device] = restingReading();
-            }
+            events.replugged(session, renewSession(lib, &session));
         }
         out << std::flush;
         next = std::max(next + kPollPeriod, Clock::now());
@@ -183,17 +231,6 @@ int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seco
     Teardown teardown;
     FailedCall failure;
     endSession(lib, session, &teardown, &failure);
-    if (json) {
-        JsonWriter writer(out, true);
-        writer.beginObject();
-        writer.field("event", "end");
-        writeTeardownJson(writer, teardown);
-        writeOutcomeJson(writer, failure);
-        writer.endObject();
-    } else {
-        writeTeardownText(teardown, out);
-        writeResultText(failure, out);
-    }
-    out.flush();
+    events.end(teardown, failure);
     return failure.call.empty() && !outputFailed ? kExitWorked : kExitFailed;
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "live/events.h"
+#include "live/watch.h"
 #include "report/exit_codes.h"
 #include "report/json_output.h"
 #include "report/json_writer.h"
@@ -25,16 +26,7 @@ void writeDescription(std::ostream& file, const LiveSession& session) {
         json.field("index", info.index);
         json.key("name");
         json.bytes(info.name.bytes, info.name.length());
-        json.key("counts");
-        json.beginObject();
-        if (device.kind == kDeviceKeyboard) {
-            json.field("keys", info.buttons);
-        } else {
-            json.field("axes", info.axes);
-            json.field("buttons", info.buttons);
-            if (device.kind == kDeviceJoystick) json.field("povs", info.povs);
-        }
-        json.endObject();
+        writeCounts(json, device);
         json.endObject();
     }
     json.endArray();
@@ -44,7 +36,7 @@ void writeDescription(std::ostream& file, const LiveSession& session) {
 }  // namespace
 
 int runRecording(const ProbeLibrary& lib, LiveSession& session, const std::string& path,
-                 int seconds, std::ostream& out, std::string* error) {
+                 int seconds, bool watch, std::ostream& out, std::string* error) {
     // Binary: lines end in LF alone, as everything the probe writes.
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
@@ -58,7 +50,13 @@ int runRecording(const ProbeLibrary& lib, LiveSession& session, const std::strin
     out << "voveved-probe: recording " << session.devices.size() << " device"
         << (session.devices.size() == 1 ? "" : "s") << " to " << path << " (Ctrl+C ends)\n"
         << std::flush;
-    int exit = runEvents(lib, session, true, seconds, file);
+    int exit;
+    if (watch) {
+        EventWriter events(lib, session, true, file);
+        exit = runWatch(lib, session, seconds, out, &events);
+    } else {
+        exit = runEvents(lib, session, true, seconds, file);
+    }
     file.close();
     out << "voveved-probe: recorded to " << path
         << (exit == kExitWorked ? "" : "; a call failed, see the file's last line") << "\n";

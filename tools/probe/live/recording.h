@@ -10,12 +10,15 @@
 #include "live/session.h"
 
 // The recording format's version, in its first line; raised when a replay
-// of the old files would read them wrongly.
-constexpr int kRecordingVersion = 1;
+// of the old files would read them wrongly. 2: a plugged line carries the
+// device's counts, and a replay plugs and unplugs as the lines say.
+constexpr int kRecordingVersion = 2;
 
 // Records the session's devices into the file at path until Ctrl+C or the
-// seconds given, saying on out where it goes and when it ends. Returns a
+// seconds given (with watch, or the live view's q or Esc, the view drawn on
+// out from the readings recorded), saying on out where it goes and when it
+// ends. Returns a
 // ProbeExit as runEvents does; kExitUsage (nothing read) when the file
 // cannot be written, with error saying why.
 int runRecording(const ProbeLibrary& lib, LiveSession& session, const std::string& path,
-                 int seconds, std::ostream& out, std::string* error);
+                 int seconds, bool watch, std::ostream& out, std::string* error);

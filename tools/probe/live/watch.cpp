@@ -40,13 +40,14 @@ private:
     std::deque<Clock::time_point> times_;
 };
 
-void update(DeviceView& view, const ProbeLibrary& lib) {
+// Reads the view's device; false when it is not read.
+bool update(DeviceView& view, const ProbeLibrary& lib) {
     if (!view.device->present || !view.device->info.opened()) {
-        return;  // the frame shows it unplugged, or the failed open
+        return false;  // the frame shows it unplugged, or the failed open
     }
     view.reading = readWatched(lib, *view.device);
     if (view.reading.status != kInputOk) {
-        return;
+        return true;
     }
     if (view.device->kind == kDeviceMouse) {
         view.totalX += view.reading.mouse.position[0];
@@ -57,6 +58,7 @@ void update(DeviceView& view, const ProbeLibrary& lib) {
             view.axisMoved[i] = view.axisMoved[i] || view.reading.joystick.axes[i] != 0;
         }
     }
+    return true;
 }
 
 std::string cursorText(const ProbeLibrary& lib) {
@@ -77,7 +79,8 @@ void attachViews(std::vector<DeviceView>& views, const LiveSession& session) {
 }
 
 // Draws frames until a key, Ctrl+C, the seconds or a failed write ends them.
-void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out) {
+void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out,
+               EventWriter* events) {
     std::vector<DeviceView> views;
     attachViews(views, session);
     std::unique_ptr<ConsoleScreen> screen;
@@ -94,17 +97,19 @@ void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::
             break;
         }
         bool failing = false;
-        for (DeviceView& view : views) {
-            update(view, lib);
+        for (size_t i = 0; i < views.size(); ++i) {
             // An unplugged device is not read: its last reading is history.
-            failing = failing || (view.device->present && view.device->info.opened() &&
-                                  view.reading.status != kInputOk);
+            if (update(views[i], lib)) {
+                if (events) events->reading(session, i, views[i].reading);
+                failing = failing || views[i].reading.status != kInputOk;
+            }
         }
         if (deviceChanges.due(session, failing)) {
-            renewSession(lib, &session);
+            std::vector<Replug> replugs = renewSession(lib, &session);
+            if (events) events->replugged(session, replugs);
             attachViews(views, session);
-            for (DeviceView& view : views) {
-                update(view, lib);
+            for (size_t i = 0; i < views.size(); ++i) {
+                if (update(views[i], lib) && events) events->reading(session, i, views[i].reading);
             }
         }
         rate.frameDrawn(now);
@@ -145,8 +150,9 @@ void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::
 
 }  // namespace
 
-int runWatch(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out) {
-    runFrames(lib, session, seconds, out);
+int runWatch(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out,
+             EventWriter* events) {
+    runFrames(lib, session, seconds, out, events);
     bool outputFailed = !out;
     Teardown teardown;
     FailedCall failure;
@@ -154,5 +160,6 @@ int runWatch(const ProbeLibrary& lib, LiveSession& session, int seconds, std::os
     writeTeardownText(teardown, out);
     writeResultText(failure, out);
     out.flush();
+    if (events) events->end(teardown, failure);
     return failure.call.empty() && !outputFailed ? kExitWorked : kExitFailed;
 }

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "live/events.h"
 #include "live/session.h"
 
 // Redraws what the session's devices read about 30 times a second, until q,
@@ -12,5 +13,8 @@
 // drawn in place and fits the window; otherwise (a pipe) each frame is
 // written as plain lines followed by an empty one. Returns a ProbeExit: 1
 // when setting up, listing, opening or closing failed (failed reads only
-// show in the frames), or when the output failed.
-int runWatch(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out);
+// show in the frames), or when the output failed. With events, every
+// reading the view takes also goes into that stream (about 30 reads a
+// second, not the event stream's 100), which gets its end line too.
+int runWatch(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out,
+             EventWriter* events = nullptr);
