@@ -24,7 +24,6 @@ typedef int32_t(__cdecl* CleanupServiceFn)(VovevedCleanupProc, void*, int32_t);
 constexpr int kCallsPerBlock = 20000;
 constexpr int kRounds = 300;
 
-
 double nsPerCall(CleanupServiceFn call) {
     double start = now();
     for (int i = 0; i < kCallsPerBlock; ++i) {
@@ -32,8 +31,6 @@ double nsPerCall(CleanupServiceFn call) {
     }
     return (now() - start) * 1e9 / kCallsPerBlock;
 }
-
-
 
 }  // namespace
 
@@ -65,7 +62,8 @@ int main() {
         printf("%-26s %8.1f %8.1f %8.1f ns\n", kinds[k].name, s.median, s.p10, s.p90);
     }
     Spread ret = spread(figures[1]), jump = spread(figures[2]);
-    printf("thunk over a direct call: return %.1f ns, jump %.1f ns; the return costs %.1f ns more\n",
-           ret.median - base.median, jump.median - base.median, ret.median - jump.median);
+    printf(
+        "thunk over a direct call: return %.1f ns, jump %.1f ns; the return costs %.1f ns more\n",
+        ret.median - base.median, jump.median - base.median, ret.median - jump.median);
     return 0;
 }

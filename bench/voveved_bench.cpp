@@ -46,9 +46,6 @@ constexpr double kBlockSeconds = 0.001;
 constexpr double kBudgetSeconds = 3;
 constexpr double kHeapSeconds = 0.3;
 
-
-
-
 // Busy blocks and bytes on every heap of the process.
 struct HeapUse {
     long blocks = 0;
@@ -91,20 +88,21 @@ std::vector<std::string> importsOf(HMODULE module) {
     auto base = reinterpret_cast<const BYTE*>(module);
     auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
         base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (dir.VirtualAddress == 0) return names;
-    for (auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name != 0;
-         ++d) {
+    for (auto d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         d->Name != 0; ++d) {
         auto thunk = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
         for (; thunk->u1.AddressOfData != 0; ++thunk) {
             std::string name = reinterpret_cast<const char*>(base + d->Name);
             if (IMAGE_SNAP_BY_ORDINAL(thunk->u1.Ordinal)) {
                 name += "!#" + std::to_string(IMAGE_ORDINAL(thunk->u1.Ordinal));
             } else {
-                name +=
-                    std::string("!") +
-                    reinterpret_cast<const char*>(
-                        reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + thunk->u1.AddressOfData)->Name);
+                name += std::string("!") +
+                        reinterpret_cast<const char*>(reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(
+                                                          base + thunk->u1.AddressOfData)
+                                                          ->Name);
             }
             names.push_back(name);
         }
@@ -114,8 +112,9 @@ std::vector<std::string> importsOf(HMODULE module) {
 
 bool isAllocator(const std::string& import) {
     static const char* const kAllocators[] = {
-        "HeapAlloc", "HeapReAlloc", "RtlAllocateHeap", "LocalAlloc",     "GlobalAlloc",  "VirtualAlloc",
-        "malloc",    "calloc",      "realloc",         "CoTaskMemAlloc", "operator new", "_Znwj",
+        "HeapAlloc",   "HeapReAlloc",    "RtlAllocateHeap", "LocalAlloc",
+        "GlobalAlloc", "VirtualAlloc",   "malloc",          "calloc",
+        "realloc",     "CoTaskMemAlloc", "operator new",    "_Znwj",
         "??2@"};
     for (const char* a : kAllocators) {
         if (import.find(a) != std::string::npos) return true;
@@ -189,18 +188,21 @@ void measure(const char* name, Library library, Bare bare) {
 void printResults() {
     printf("%-30s %25s %25s %22s %20s\n", "", "library ns/call", "bare ns/call", "library/bare",
            "own ns/call");
-    printf("%-30s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %6s %6s\n", "call", "median", "p10", "p90",
-           "median", "p10", "p90", "median", "p10", "p90", "median", "p10", "p90");
+    printf("%-30s %8s %8s %8s %8s %8s %8s %7s %7s %7s %7s %6s %6s\n", "call", "median", "p10",
+           "p90", "median", "p10", "p90", "median", "p10", "p90", "median", "p10", "p90");
     for (const Result& r : gResults) {
         printf("%-30s %8.0f %8.0f %8.0f %8.0f %8.0f %8.0f %7.3f %7.3f %7.3f %7.0f %6.0f %6.0f\n",
-               r.name.c_str(), r.library.median, r.library.p10, r.library.p90, r.bare.median, r.bare.p10,
-               r.bare.p90, r.ratio.median, r.ratio.p10, r.ratio.p90, r.own.median, r.own.p10, r.own.p90);
+               r.name.c_str(), r.library.median, r.library.p10, r.library.p90, r.bare.median,
+               r.bare.p10, r.bare.p90, r.ratio.median, r.ratio.p10, r.ratio.p90, r.own.median,
+               r.own.p10, r.own.p90);
     }
     printf(
-        "\nheap change (busy blocks / bytes on all process heaps) over library-only and bare-only runs:\n");
+        "\nheap change (busy blocks / bytes on all process heaps) over library-only and bare-only "
+        "runs:\n");
     for (const Result& r : gResults) {
-        printf("  %-30s %6ld calls: library %+ld / %+lld, bare %+ld / %+lld\n", r.name.c_str(), r.heapCalls,
-               r.libraryHeap.blocks, r.libraryHeap.bytes, r.bareHeap.blocks, r.bareHeap.bytes);
+        printf("  %-30s %6ld calls: library %+ld / %+lld, bare %+ld / %+lld\n", r.name.c_str(),
+               r.heapCalls, r.libraryHeap.blocks, r.libraryHeap.bytes, r.bareHeap.blocks,
+               r.bareHeap.bytes);
     }
 }
 
@@ -211,8 +213,8 @@ bool target(const char* what, const char* prefix, double limit) {
         if (r.name.compare(0, strlen(prefix), prefix) == 0) worst = std::max(worst, r.ratio.median);
     }
     bool met = worst <= limit;
-    printf("target %s: library/bare <= %.2f: %s (worst median %.3f)\n", what, limit, met ? "met" : "MISSED",
-           worst);
+    printf("target %s: library/bare <= %.2f: %s (worst median %.3f)\n", what, limit,
+           met ? "met" : "MISSED", worst);
     return met;
 }
 
@@ -228,7 +230,9 @@ struct Library {
     bool load() {
         module = LoadLibraryA("voveved.dll");
         if (module == nullptr) return false;
-        auto get = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); };
+        auto get = [&](const char* name) {
+            return reinterpret_cast<void*>(GetProcAddress(module, name));
+        };
         setup = reinterpret_cast<SetupFn>(get("inputSystemSetup"));
         open = reinterpret_cast<OpenCloseFn>(get("openDevice"));
         close = reinterpret_cast<OpenCloseFn>(get("closeObject"));
@@ -252,12 +256,13 @@ struct BareSetup {
 
     static BOOL CALLBACK joystick(LPCDIDEVICEINSTANCEA instance, LPVOID context) {
         IDirectInputDeviceA* device = nullptr;
-        if (FAILED(static_cast<IDirectInputA*>(context)->CreateDevice(instance->guidInstance, &device,
-                                                                      nullptr))) {
+        if (FAILED(static_cast<IDirectInputA*>(context)->CreateDevice(instance->guidInstance,
+                                                                      &device, nullptr))) {
             return DIENUM_CONTINUE;
         }
         IDirectInputDevice2A* device2 = nullptr;
-        HRESULT hr = device->QueryInterface(IID_IDirectInputDevice2A, reinterpret_cast<void**>(&device2));
+        HRESULT hr =
+            device->QueryInterface(IID_IDirectInputDevice2A, reinterpret_cast<void**>(&device2));
         device->Release();
         if (SUCCEEDED(hr)) {
             DIDEVCAPS caps = {};
@@ -269,8 +274,8 @@ struct BareSetup {
     }
     static BOOL CALLBACK plain(LPCDIDEVICEINSTANCEA instance, LPVOID context) {
         IDirectInputDeviceA* device = nullptr;
-        if (SUCCEEDED(static_cast<IDirectInputA*>(context)->CreateDevice(instance->guidInstance, &device,
-                                                                         nullptr))) {
+        if (SUCCEEDED(static_cast<IDirectInputA*>(context)->CreateDevice(instance->guidInstance,
+                                                                         &device, nullptr))) {
             DIDEVCAPS caps = {};
             caps.dwSize = sizeof caps;
             device->GetCapabilities(&caps);
@@ -315,7 +320,8 @@ IDirectInputDevice2A* openJoystick(IDirectInputA* input, REFGUID guid) {
     IDirectInputDeviceA* created = nullptr;
     if (FAILED(input->CreateDevice(guid, &created, nullptr))) return nullptr;
     IDirectInputDevice2A* device = nullptr;
-    HRESULT hr = created->QueryInterface(IID_IDirectInputDevice2A, reinterpret_cast<void**>(&device));
+    HRESULT hr =
+        created->QueryInterface(IID_IDirectInputDevice2A, reinterpret_cast<void**>(&device));
     created->Release();
     if (FAILED(hr)) return nullptr;
     if (FAILED(device->SetDataFormat(&c_dfDIJoystick2)) ||
@@ -374,8 +380,7 @@ const DIJOYSTATE2* gFloorRecord;
 // Word by word, unrolled: neither a string move, whose start costs more than
 // these few words take, nor a call.
 template <int kBytes>
-VOVEVED_COPY_LOOP inline void copyWords(void* to,
-                                                                                   const void* from) {
+VOVEVED_COPY_LOOP inline void copyWords(void* to, const void* from) {
     static_assert(kBytes % 4 == 0, "whole words");
     uint32_t* out = static_cast<uint32_t*>(to);
     const uint32_t* in = static_cast<const uint32_t*>(from);
@@ -383,8 +388,8 @@ VOVEVED_COPY_LOOP inline void copyWords(void* to,
     for (int i = 0; i < kBytes / 4; ++i) out[i] = in[i];
 }
 
-VOVEVED_COPY_LOOP InputStatus __cdecl copyJoystickOutputs(
-    int32_t, int32_t* axes, uint8_t* buttons, int32_t* povs, int32_t* extended) {
+VOVEVED_COPY_LOOP InputStatus __cdecl copyJoystickOutputs(int32_t, int32_t* axes, uint8_t* buttons,
+                                                          int32_t* povs, int32_t* extended) {
     const DIJOYSTATE2& record = *gFloorRecord;
     copyWords<sizeof(int32_t) * kJoystickAxisCount>(axes, &record.lX);
     copyWords<kJoystickButtonCount>(buttons, record.rgbButtons);
@@ -421,7 +426,8 @@ bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
         });
     gFloorRecord = &raw;
     measure(
-        "floor: copy the 176 bytes", [&] { gCopyJoystickOutputs(0, axes, buttons, povs, extended); },
+        "floor: copy the 176 bytes",
+        [&] { gCopyJoystickOutputs(0, axes, buttons, povs, extended); },
         [&] { gCopyNothing(0, axes, buttons, povs, extended); });
     measure(
         "open+close joystick",
@@ -440,7 +446,9 @@ bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
 }
 
 int wineMode(Library& lib, DirectInputCreateAFn create) {
-    printf("voveved-bench: Wine's DirectInput (its keyboard and mouse, the cursor, a virtual HID joystick)\n\n");
+    printf(
+        "voveved-bench: Wine's DirectInput (its keyboard and mouse, the cursor, a virtual HID "
+        "joystick)\n\n");
     IDirectInputA* input = nullptr;
     if (FAILED(create(GetModuleHandleA(nullptr), 0x0700, &input, nullptr))) {
         printf("DirectInputCreateA failed\n");
@@ -462,7 +470,8 @@ int wineMode(Library& lib, DirectInputCreateAFn create) {
     uint8_t keys[kKeyCount] = {};
     BYTE keyState[256];
     measure(
-        "getKeyboardState", [&] { lib.keyboard(0, keys); }, [&] { keyboard->GetDeviceState(256, keyState); });
+        "getKeyboardState", [&] { lib.keyboard(0, keys); },
+        [&] { keyboard->GetDeviceState(256, keyState); });
     int32_t position[kMousePositionCount];
     uint8_t buttons[kMouseButtonCount];
     DIMOUSESTATE mouseState;
@@ -531,7 +540,9 @@ int wineMode(Library& lib, DirectInputCreateAFn create) {
 
 int simMode(Library& lib, HMODULE dinput, DirectInputCreateAFn create) {
     printf("voveved-bench: the simulated DirectInput (a joystick; logging off)\n\n");
-    auto get = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(dinput, name)); };
+    auto get = [&](const char* name) {
+        return reinterpret_cast<void*>(GetProcAddress(dinput, name));
+    };
     auto addDevice = reinterpret_cast<decltype(&simAddDevice)>(get("simAddDevice"));
     auto deviceGuid = reinterpret_cast<decltype(&simDeviceGuid)>(get("simDeviceGuid"));
     auto setLogging = reinterpret_cast<decltype(&simSetLogging)>(get("simSetLogging"));
@@ -575,7 +586,8 @@ int simMode(Library& lib, HMODULE dinput, DirectInputCreateAFn create) {
 
     printResults();
     printf(
-        "  (the simulation keeps every object it hands out, so creating devices grows its heap alike)\n\n");
+        "  (the simulation keeps every object it hands out, so creating devices grows its heap "
+        "alike)\n\n");
     return target("the simulated joystick read", "getJoystickState", 2.0) ? 0 : 1;
 }
 
@@ -584,8 +596,8 @@ int simMode(Library& lib, HMODULE dinput, DirectInputCreateAFn create) {
 int main() {
     setvbuf(stdout, nullptr, _IOLBF, 0);
     HMODULE dinput = LoadLibraryA("dinput.dll");
-    auto create = dinput ? reinterpret_cast<DirectInputCreateAFn>(
-                               reinterpret_cast<void*>(GetProcAddress(dinput, "DirectInputCreateA")))
+    auto create = dinput ? reinterpret_cast<DirectInputCreateAFn>(reinterpret_cast<void*>(
+                               GetProcAddress(dinput, "DirectInputCreateA")))
                          : nullptr;
     Library lib;
     if (create == nullptr || !lib.load()) {

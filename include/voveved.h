@@ -21,9 +21,9 @@
 #define VOVEVED_VERSION_MINOR 1
 #define VOVEVED_VERSION_PATCH 0
 #define VOVEVED_STRINGIFY_(x) #x
-#define VOVEVED_STRINGIFY(x) VOVEVED_STRINGIFY_(x)
-#define VOVEVED_VERSION_STRING                                            \
-    VOVEVED_STRINGIFY(VOVEVED_VERSION_MAJOR)                              \
+#define VOVEVED_STRINGIFY(x)  VOVEVED_STRINGIFY_(x)
+#define VOVEVED_VERSION_STRING               \
+    VOVEVED_STRINGIFY(VOVEVED_VERSION_MAJOR) \
     "." VOVEVED_STRINGIFY(VOVEVED_VERSION_MINOR) "." VOVEVED_STRINGIFY(VOVEVED_VERSION_PATCH)
 
 /* The resource compiler reads only the version above. */
@@ -107,6 +107,7 @@ enum {
 
 /* Status codes. Where a code stands for a DirectInput failure, that failure
  * is named beside it. */
+/* clang-format off */
 #define kInputOk                  ((InputStatus)0)
 #define kInputRefused             ((InputStatus)-1)
 #define kInputBetaVersion         ((InputStatus)-2000000000) /* DIERR_BETADIRECTINPUTVERSION */
@@ -123,6 +124,7 @@ enum {
 #define kInputNotBuffered         ((InputStatus)-2000000011) /* DIERR_NOTBUFFERED */
 #define kInputCursorUnavailable   ((InputStatus)-2000000012) /* the system gave no cursor position */
 #define kInputNotFound            ((InputStatus)-2000000013) /* DIERR_NOTFOUND, DIERR_OBJECTNOTFOUND */
+/* clang-format on */
 
 /* Device information. An index is a position in one kind's enumeration
  * order; out-of-range and negative indices give -1. name receives exactly
@@ -187,8 +189,8 @@ static inline const char* vovevedStatusName(InputStatus status) {
         VOVEVED_STATUS_CASE_(kInputNotBuffered)
         VOVEVED_STATUS_CASE_(kInputCursorUnavailable)
         VOVEVED_STATUS_CASE_(kInputNotFound)
-    default:
-        return 0;
+        default:
+            return 0;
     }
 #undef VOVEVED_STATUS_CASE_
 }
@@ -214,8 +216,9 @@ VOVEVED_API InputStatus VOVEVED_CALL getCursorPosition(int32_t* x, int32_t* y);
 /* axes[8]: X, Y, Z, Rx, Ry, Rz, slider 0, slider 1; buttons[32]; povs[4] in
  * whole degrees, -1 when centred; extended[24]: velocities, accelerations,
  * forces, each X, Y, Z, Rx, Ry, Rz, slider 0, slider 1. */
-VOVEVED_API InputStatus VOVEVED_CALL getJoystickState(int32_t index, int32_t* axes, uint8_t* buttons,
-                                                      int32_t* povs, int32_t* extended);
+VOVEVED_API InputStatus VOVEVED_CALL getJoystickState(int32_t index, int32_t* axes,
+                                                      uint8_t* buttons, int32_t* povs,
+                                                      int32_t* extended);
 
 /* Host hand-over: the host's runtime module and a thread-local-storage index
  * whose slot holds, per thread, the module to use. */

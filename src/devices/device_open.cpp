@@ -53,7 +53,8 @@ BOOL CALLBACK axisRangeCallback(LPCDIDEVICEOBJECTINSTANCEA object, LPVOID contex
     range.diph.dwHow = DIPH_BYID;
     range.lMin = kAxisMin;
     range.lMax = kAxisMax;
-    HRESULT hr = static_cast<IDirectInputDevice2A*>(context)->SetProperty(DIPROP_RANGE, &range.diph);
+    HRESULT hr =
+        static_cast<IDirectInputDevice2A*>(context)->SetProperty(DIPROP_RANGE, &range.diph);
     // A failure is handed back as the (negative) callback result; the open
     // itself looks only at what EnumObjects returns.
     return FAILED(hr) ? translateDirectInputError(hr) : DIENUM_CONTINUE;
@@ -69,13 +70,15 @@ int32_t openJoystick(int32_t index) {
 }
 
 int32_t openKeyboard(int32_t index) {
-    return openInSlot(kKeyboards, index,
-                      [](IDirectInputDeviceA* device) { return device->SetDataFormat(&c_dfDIKeyboard); });
+    return openInSlot(kKeyboards, index, [](IDirectInputDeviceA* device) {
+        return device->SetDataFormat(&c_dfDIKeyboard);
+    });
 }
 
 int32_t openMouse(int32_t index) {
-    return openInSlot(kMice, index,
-                      [](IDirectInputDeviceA* device) { return device->SetDataFormat(&c_dfDIMouse); });
+    return openInSlot(kMice, index, [](IDirectInputDeviceA* device) {
+        return device->SetDataFormat(&c_dfDIMouse);
+    });
 }
 
 extern "C" InputStatus __cdecl openDevice(int32_t type, int32_t index) {

@@ -8,9 +8,9 @@
 #include "voveved.h"
 
 struct DeviceInfo {
-    int32_t axes;      // joysticks and mice only
-    int32_t buttons;   // a keyboard's number of keys, which getKeyInfo reports
-    int32_t povs;      // joysticks only
+    int32_t axes;                        // joysticks and mice only
+    int32_t buttons;                     // a keyboard's number of keys, which getKeyInfo reports
+    int32_t povs;                        // joysticks only
     char productName[kProductNameSize];  // not necessarily zero-terminated
     GUID instanceGuid;
 };
@@ -50,8 +50,8 @@ inline constexpr DeviceKindTable<IDirectInputDevice2A> kJoysticks{
     kMaxJoysticks, gJoystickCount, gOpenJoysticks, gJoystickInfo, gJoystickDevices};
 inline constexpr DeviceKindTable<IDirectInputDeviceA> kKeyboards{
     kMaxKeyboards, gKeyboardCount, gOpenKeyboards, gKeyboardInfo, gKeyboardDevices};
-inline constexpr DeviceKindTable<IDirectInputDeviceA> kMice{
-    kMaxMice, gMouseCount, gOpenMice, gMouseInfo, gMouseDevices};
+inline constexpr DeviceKindTable<IDirectInputDeviceA> kMice{kMaxMice, gMouseCount, gOpenMice,
+                                                            gMouseInfo, gMouseDevices};
 
 // Joystick, keyboard, mouse: the order of enumeration and of closeAllDevice.
 template <typename Visit>

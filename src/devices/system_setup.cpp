@@ -35,8 +35,8 @@ extern "C" InputStatus __cdecl inputSystemSetup(void) {
         return kInputNotInitialized;
     }
     IDirectInputA* directInput = nullptr;
-    HRESULT hr = DirectInputCreateA(GetModuleHandleA(nullptr), kDirectInputVersion, &directInput,
-                                    nullptr);
+    HRESULT hr =
+        DirectInputCreateA(GetModuleHandleA(nullptr), kDirectInputVersion, &directInput, nullptr);
     if (FAILED(hr)) {
         return hr;
     }
@@ -51,7 +51,8 @@ extern "C" InputStatus __cdecl inputSystemSetup(void) {
     });
 
     for (const KindEnumeration& kind : kEnumerations) {
-        hr = gDirectInput->EnumDevices(kind.deviceType, kind.callback, nullptr, DIEDFL_ATTACHEDONLY);
+        hr =
+            gDirectInput->EnumDevices(kind.deviceType, kind.callback, nullptr, DIEDFL_ATTACHEDONLY);
         if (FAILED(hr)) {
             return hr;
         }

@@ -22,11 +22,15 @@ void* memcpy(void* destination, const void* source, size_t size) {
 void* memmove(void* destination, const void* source, size_t size) {
     // A destination inside the source (above its start) would overwrite bytes
     // not yet copied going forwards: copy from the last byte down.
-    uintptr_t offset = reinterpret_cast<uintptr_t>(destination) - reinterpret_cast<uintptr_t>(source);
+    uintptr_t offset =
+        reinterpret_cast<uintptr_t>(destination) - reinterpret_cast<uintptr_t>(source);
     if (offset != 0 && offset < size) {
         unsigned char* to = static_cast<unsigned char*>(destination) + size - 1;
         const unsigned char* from = static_cast<const unsigned char*>(source) + size - 1;
-        __asm__ volatile("std\n\trep movsb\n\tcld" : "+D"(to), "+S"(from), "+c"(size) : : "memory", "cc");
+        __asm__ volatile("std\n\trep movsb\n\tcld"
+                         : "+D"(to), "+S"(from), "+c"(size)
+                         :
+                         : "memory", "cc");
         return destination;
     }
     return memcpy(destination, source, size);

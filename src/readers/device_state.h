@@ -7,8 +7,8 @@
 // not below the kind's count (kInputNoDevice) or its slot is empty
 // (emptySlot, which differs by kind).
 template <typename Device>
-inline Device* deviceToRead(const DeviceKindTable<Device>& kind, int32_t index, InputStatus emptySlot,
-                            InputStatus& status) {
+inline Device* deviceToRead(const DeviceKindTable<Device>& kind, int32_t index,
+                            InputStatus emptySlot, InputStatus& status) {
     if (!indexInRange(index, kind.count)) {
         status = kInputNoDevice;
         return nullptr;

@@ -43,12 +43,18 @@ protected:
     DWORD tls = TLS_OUT_OF_INDEXES;
 };
 
-enum class Stand { none, hostA, hostB, rizo, vavido };
+enum class Stand {
+    none,
+    hostA,
+    hostB,
+    rizo,
+    vavido
+};
 
 struct LocationCase {
     const char* what;
     bool tlsIndexSet;
-    Stand tlsValue;   // none: the slot holds null on this thread
+    Stand tlsValue;  // none: the slot holds null on this thread
     Stand handedOver;
     bool rizoLoaded;
     bool vavidoLoaded;
@@ -77,11 +83,16 @@ TEST_F(BindingTest, LocationOrderFirstMatchWins) {
         if (c.vavidoLoaded) vavido = std::make_unique<HostStandIn>("vavido.dll");
         auto standIn = [&](Stand s) -> HostStandIn* {
             switch (s) {
-                case Stand::hostA: return &hostA;
-                case Stand::hostB: return &hostB;
-                case Stand::rizo: return rizo.get();
-                case Stand::vavido: return vavido.get();
-                default: return nullptr;
+                case Stand::hostA:
+                    return &hostA;
+                case Stand::hostB:
+                    return &hostB;
+                case Stand::rizo:
+                    return rizo.get();
+                case Stand::vavido:
+                    return vavido.get();
+                default:
+                    return nullptr;
             }
         };
         lib.SetQZRTTLSIndex(c.tlsIndexSet ? tls : 0xFFFFFFFFu);
@@ -92,8 +103,8 @@ TEST_F(BindingTest, LocationOrderFirstMatchWins) {
 
         for (Stand s : {Stand::hostA, Stand::hostB, Stand::rizo, Stand::vavido}) {
             if (HostStandIn* h = standIn(s)) {
-                EXPECT_EQ(h->modes(), s == c.expected ? std::vector<int32_t>{0}
-                                                      : std::vector<int32_t>{})
+                EXPECT_EQ(h->modes(),
+                          s == c.expected ? std::vector<int32_t>{0} : std::vector<int32_t>{})
                     << "stand-in " << static_cast<int>(s);
             }
         }
@@ -168,8 +179,14 @@ TEST_F(BindingTest, ConcurrentThreadsEachEnterTheirOwnModule) {
         }
     };
     DWORD threadA = 0, threadB = 0;
-    std::thread a([&] { threadA = GetCurrentThreadId(); worker(hostA.module()); });
-    std::thread b([&] { threadB = GetCurrentThreadId(); worker(hostB.module()); });
+    std::thread a([&] {
+        threadA = GetCurrentThreadId();
+        worker(hostA.module());
+    });
+    std::thread b([&] {
+        threadB = GetCurrentThreadId();
+        worker(hostB.module());
+    });
     a.join();
     b.join();
 
@@ -255,8 +272,10 @@ bool patchEntry(HMODULE module, const char* exportName, void* target) {
 }
 
 TEST_F(BindingTest, HandOverReachesCodeTheHostPlacedAtTheHooks) {
-    ASSERT_TRUE(patchEntry(lib.module, "SetRIZOModuleHook", reinterpret_cast<void*>(&hostModuleHook)));
-    ASSERT_TRUE(patchEntry(lib.module, "SetQZRTTLSIndexHook", reinterpret_cast<void*>(&hostTlsIndexHook)));
+    ASSERT_TRUE(
+        patchEntry(lib.module, "SetRIZOModuleHook", reinterpret_cast<void*>(&hostModuleHook)));
+    ASSERT_TRUE(
+        patchEntry(lib.module, "SetQZRTTLSIndexHook", reinterpret_cast<void*>(&hostTlsIndexHook)));
     gHookArguments.clear();
 
     HostStandIn host("host_a.dll");
@@ -265,8 +284,8 @@ TEST_F(BindingTest, HandOverReachesCodeTheHostPlacedAtTheHooks) {
     lib.SetQZRTTLSIndex(0xFFFFFFFFu);
     lib.SetRIZOModule(nullptr);
 
-    EXPECT_EQ(gHookArguments, (std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(host.module()), tls,
-                                                      0xFFFFFFFFu, 0}));
+    EXPECT_EQ(gHookArguments, (std::vector<uintptr_t>{reinterpret_cast<uintptr_t>(host.module()),
+                                                      tls, 0xFFFFFFFFu, 0}));
     // The values were stored before the hooks ran: the host is found again.
     lib.SetRIZOModule(handle(host));
     callHost();
@@ -289,8 +308,9 @@ TEST_F(BindingTest, ExportsCallbacksAndBinderRunOnAStackAlignedToFourOnly) {
         host = host == &hostA ? &hostB : &hostA;
         host->reset();
         lib.SetRIZOModule(handle(*host));
-        EXPECT_EQ(callWithStackAt(reinterpret_cast<void*>(lib.inputSystemSetup), residue, 0, nullptr),
-                  0u);
+        EXPECT_EQ(
+            callWithStackAt(reinterpret_cast<void*>(lib.inputSystemSetup), residue, 0, nullptr),
+            0u);
         int32_t keys = 0;
         char name[kProductNameSize] = {};
         uint32_t query[] = {0, reinterpret_cast<uint32_t>(&keys), reinterpret_cast<uint32_t>(name)};

@@ -28,8 +28,8 @@
 #include "support/host_stand_in.h"
 #include "support/voveved_library.h"
 
-extern "C" int32_t __cdecl callChecked(void* function, uint32_t seed, uint32_t record[6], uint32_t a0,
-                                       uint32_t a1, uint32_t a2);
+extern "C" int32_t __cdecl callChecked(void* function, uint32_t seed, uint32_t record[6],
+                                       uint32_t a0, uint32_t a1, uint32_t a2);
 
 namespace {
 
@@ -127,7 +127,8 @@ void stress(const Target& target) {
             const uint32_t seed = me.thread * 0x9E3779B9u + uint32_t(i);
             std::unique_lock<std::mutex> turn(oneCaller, std::defer_lock);
             if (target.oneCallerAtATime) turn.lock();
-            if (!checkedCall(target.function, target.ownArguments ? own : target.args, seed, &me.problem))
+            if (!checkedCall(target.function, target.ownArguments ? own : target.args, seed,
+                             &me.problem))
                 break;
             me.calls[module] += me.pinned;
             ++me.total;
@@ -140,7 +141,8 @@ void stress(const Target& target) {
         ++ready;
         for (uint32_t i = 0; running > 0; ++i) {
             int m = int(i % (kModules + 1));
-            target.setModule(m == kModules ? nullptr : reinterpret_cast<VovevedModule>(hosts[m]->module()));
+            target.setModule(m == kModules ? nullptr
+                                           : reinterpret_cast<VovevedModule>(hosts[m]->module()));
         }
     };
     auto switchIndices = [&] {
@@ -177,9 +179,11 @@ void stress(const Target& target) {
             }
             ++landed[w][size_t(m)];
             const uint32_t got[3] = {uint32_t(reinterpret_cast<uintptr_t>(call.procedure)),
-                                     uint32_t(reinterpret_cast<uintptr_t>(call.data)), uint32_t(call.mode)};
+                                     uint32_t(reinterpret_cast<uintptr_t>(call.data)),
+                                     uint32_t(call.mode)};
             if (!target.ownArguments) {
-                garbled += got[0] != target.seen[0] || got[1] != target.seen[1] || got[2] != target.seen[2];
+                garbled += got[0] != target.seen[0] || got[1] != target.seen[1] ||
+                           got[2] != target.seen[2];
             } else if (got[0] != ownProcedure(w) || got[2] != kOwnMode ||
                        got[1] >= uint32_t(workers[w].total) || numbered[w][got[1]]) {
                 ++garbled;
@@ -236,8 +240,13 @@ TEST(BindingStress, CallsThroughTheLibraryLandInTheModuleTheirThreadLocated) {
 // hand-overs, the host sees each caller's own arguments, once per call, and
 // the caller gets its registers back.
 TEST(BindingStress, CallsThroughTheThunkKeepTheirArgumentsAndRegisters) {
-    stress(
-        Target{reinterpret_cast<void*>(&RTSetCleanupProc), true, {}, {}, &SetRIZOModule, &SetQZRTTLSIndex, false});
+    stress(Target{reinterpret_cast<void*>(&RTSetCleanupProc),
+                  true,
+                  {},
+                  {},
+                  &SetRIZOModule,
+                  &SetQZRTTLSIndex,
+                  false});
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST_F(ThunkTest, NameThatJustFitsIsShownWhole) {
                         reinterpret_cast<void*>(&recordMessageBox));
             bindHostEntry(&stub);
         },
-        testing::ExitedWithCode(1), "length=299 text=REDAVEZ\\.OZE could not locate \"yyy*y\"\\.\\]");
+        testing::ExitedWithCode(1),
+        "length=299 text=REDAVEZ\\.OZE could not locate \"yyy*y\"\\.\\]");
 }
 
 }  // namespace

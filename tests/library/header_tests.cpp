@@ -7,16 +7,27 @@
 #include "voveved.h"
 
 TEST(HeaderNames, EveryStatusCodeIsNamedAfterItsConstant) {
-#define NAMED(code) {code, #code}
+#define NAMED(code) \
+    { code, #code }
     const struct {
         InputStatus code;
         const char* name;
     } cases[] = {
-        NAMED(kInputOk), NAMED(kInputRefused), NAMED(kInputBetaVersion),
-        NAMED(kInputInvalidParam), NAMED(kInputOldVersion), NAMED(kInputOutOfMemory),
-        NAMED(kInputNotInitialized), NAMED(kInputLost), NAMED(kInputNotAcquired),
-        NAMED(kInputPending), NAMED(kInputNoDevice), NAMED(kInputAcquired),
-        NAMED(kInputNotBuffered), NAMED(kInputCursorUnavailable), NAMED(kInputNotFound),
+        NAMED(kInputOk),
+        NAMED(kInputRefused),
+        NAMED(kInputBetaVersion),
+        NAMED(kInputInvalidParam),
+        NAMED(kInputOldVersion),
+        NAMED(kInputOutOfMemory),
+        NAMED(kInputNotInitialized),
+        NAMED(kInputLost),
+        NAMED(kInputNotAcquired),
+        NAMED(kInputPending),
+        NAMED(kInputNoDevice),
+        NAMED(kInputAcquired),
+        NAMED(kInputNotBuffered),
+        NAMED(kInputCursorUnavailable),
+        NAMED(kInputNotFound),
     };
 #undef NAMED
     for (const auto& c : cases) {
@@ -24,7 +35,8 @@ TEST(HeaderNames, EveryStatusCodeIsNamedAfterItsConstant) {
         EXPECT_STREQ(vovevedStatusName(c.code), c.name);
     }
     // -2000000010 is not one of the library's codes; HRESULTs are not named.
-    for (InputStatus unnamed : {-2000000010, -2000000014, 1, static_cast<InputStatus>(0x80070005)}) {
+    for (InputStatus unnamed :
+         {-2000000010, -2000000014, 1, static_cast<InputStatus>(0x80070005)}) {
         EXPECT_EQ(vovevedStatusName(unnamed), nullptr) << unnamed;
     }
 }
@@ -44,7 +56,7 @@ TEST(HeaderNames, KeyConstantsAndNamesFollowTheirPositions) {
 }
 
 TEST(HeaderNames, VersionStringSpellsTheNumbers) {
-    EXPECT_EQ(std::string(VOVEVED_VERSION_STRING),
-              std::to_string(VOVEVED_VERSION_MAJOR) + "." + std::to_string(VOVEVED_VERSION_MINOR) +
-                  "." + std::to_string(VOVEVED_VERSION_PATCH));
+    EXPECT_EQ(std::string(VOVEVED_VERSION_STRING), std::to_string(VOVEVED_VERSION_MAJOR) + "." +
+                                                       std::to_string(VOVEVED_VERSION_MINOR) + "." +
+                                                       std::to_string(VOVEVED_VERSION_PATCH));
 }

@@ -14,7 +14,8 @@ struct Outputs {
     Guarded<int32_t, 4> povs;
     Guarded<int32_t, 24> extended;
 
-    explicit Outputs(unsigned char fill = 0) : axes(fill), buttons(fill), povs(fill), extended(fill) {}
+    explicit Outputs(unsigned char fill = 0)
+        : axes(fill), buttons(fill), povs(fill), extended(fill) {}
     bool sameAs(const Outputs& o) const {
         return axes.sameAs(o.axes) && buttons.sameAs(o.buttons) && povs.sameAs(o.povs) &&
                extended.sameAs(o.extended);
@@ -68,7 +69,8 @@ TEST_F(JoystickTest, AxesAndExtendedValuesArriveInRecordOrder) {
     EXPECT_EQ(out.extended.data[16], state.lFX);
     EXPECT_EQ(out.extended.data[21], state.lFRz);
     EXPECT_EQ(out.extended.data[23], state.rglFSlider[1]);
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(out.extended.data[i], 1000 + i * 7 - (i % 2) * 5000) << i;
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(out.extended.data[i], 1000 + i * 7 - (i % 2) * 5000) << i;
     EXPECT_TRUE(out.guardsIntact());
     // Poll, then one read.
     EXPECT_EQ(simCallCount(SIM_POLL, stick), 1);
@@ -80,8 +82,9 @@ TEST_F(JoystickTest, PointOfViewInWholeDegrees) {
     const struct {
         DWORD raw;
         int32_t degrees;
-    } cases[] = {{0xFFFFFFFF, -1}, {0, 0}, {9000, 90}, {4599, 45}, {0x0000FFFF, 655},
-                 {35999, 359}, {0xFFFFFFFE, 42949672}};
+    } cases[] = {
+        {0xFFFFFFFF, -1},      {0, 0}, {9000, 90}, {4599, 45}, {0x0000FFFF, 655}, {35999, 359},
+        {0xFFFFFFFE, 42949672}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.raw);
         state.rgdwPOV[2] = c.raw;

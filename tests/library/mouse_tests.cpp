@@ -139,7 +139,8 @@ TEST_F(MouseTest, FailedReadsAreReportedWithoutAskingTheCursor) {
                  {false, E_PENDING, kInputPending}};
     for (const auto& c : cases) {
         for (int32_t mode : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << c.lostFirst << " " << std::hex << c.failure << " " << mode);
+            SCOPED_TRACE(testing::Message()
+                         << c.lostFirst << " " << std::hex << c.failure << " " << mode);
             move(1, 2, 3, {0x80, 0x80, 0x80, 0x80});
             simClearLog();
             gCursorQueries = 0;

@@ -112,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, OpenStepFailureTest, testing::ValuesIn(kStepFail
 
 TEST_F(OpenTest, EveryJoystickAxisGetsTheFullRangeAndNoDeviceACooperativeLevel) {
     int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 4, 8, 1);
-    const DWORD axes[] = {DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(1),
-                          DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(5), DIDFT_RELAXIS | DIDFT_MAKEINSTANCE(2)};
+    const DWORD axes[] = {
+        DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(1),
+        DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(5), DIDFT_RELAXIS | DIDFT_MAKEINSTANCE(2)};
     simSetAxisObjects(stick, axes, 4);
     addDevices(SIM_KEYBOARD, 1, "Keys");
     addDevices(SIM_MOUSE, 1, "Rodent");

@@ -139,10 +139,10 @@ struct ExportCase {
     const char* name;
     int32_t mode;
     std::function<int32_t(VovevedLibrary&)> call;
-    int32_t inner;        // what the export answers inside the host call
-    int32_t outer;        // what the library's own call then returns
-    bool keyboardOpen;    // afterwards
-    bool setUp;           // afterwards: DirectInput held and the procedure registered
+    int32_t inner;      // what the export answers inside the host call
+    int32_t outer;      // what the library's own call then returns
+    bool keyboardOpen;  // afterwards
+    bool setUp;         // afterwards: DirectInput held and the procedure registered
 };
 
 int32_t readKeys(VovevedLibrary& lib) {
@@ -162,18 +162,26 @@ int32_t cursor(VovevedLibrary& lib) {
 }
 
 const ExportCase kExportCases[] = {
-    {"setup in registration", kRegister, [](VovevedLibrary& l) { return l.inputSystemSetup(); }, 0, 0, false, true},
+    {"setup in registration", kRegister, [](VovevedLibrary& l) { return l.inputSystemSetup(); }, 0,
+     0, false, true},
     {"info in registration", kRegister, keyInfo, 0, 0, false, true},
-    {"open in registration", kRegister, [](VovevedLibrary& l) { return l.openDevice(1, 0); }, 0, 0, true, true},
-    {"close in registration", kRegister, [](VovevedLibrary& l) { return l.closeObject(1, 0); }, 0, kInputNotInitialized, false, false},
-    {"close all in registration", kRegister, [](VovevedLibrary& l) { return l.closeAllDevice(); }, 0, kInputNotInitialized, false, false},
+    {"open in registration", kRegister, [](VovevedLibrary& l) { return l.openDevice(1, 0); }, 0, 0,
+     true, true},
+    {"close in registration", kRegister, [](VovevedLibrary& l) { return l.closeObject(1, 0); }, 0,
+     kInputNotInitialized, false, false},
+    {"close all in registration", kRegister, [](VovevedLibrary& l) { return l.closeAllDevice(); },
+     0, kInputNotInitialized, false, false},
     {"read in registration", kRegister, readKeys, kInputRefused, 0, false, true},
     {"cursor in registration", kRegister, cursor, 0, 0, false, true},
-    {"setup in withdrawal", kWithdraw, [](VovevedLibrary& l) { return l.inputSystemSetup(); }, kInputNotInitialized, 0, false, false},
+    {"setup in withdrawal", kWithdraw, [](VovevedLibrary& l) { return l.inputSystemSetup(); },
+     kInputNotInitialized, 0, false, false},
     {"info in withdrawal", kWithdraw, keyInfo, 0, 0, false, false},
-    {"open in withdrawal", kWithdraw, [](VovevedLibrary& l) { return l.openDevice(1, 0); }, kInputNotInitialized, 0, false, false},
-    {"close in withdrawal", kWithdraw, [](VovevedLibrary& l) { return l.closeObject(1, 0); }, 0, 0, false, false},
-    {"close all in withdrawal", kWithdraw, [](VovevedLibrary& l) { return l.closeAllDevice(); }, 0, 0, false, false},
+    {"open in withdrawal", kWithdraw, [](VovevedLibrary& l) { return l.openDevice(1, 0); },
+     kInputNotInitialized, 0, false, false},
+    {"close in withdrawal", kWithdraw, [](VovevedLibrary& l) { return l.closeObject(1, 0); }, 0, 0,
+     false, false},
+    {"close all in withdrawal", kWithdraw, [](VovevedLibrary& l) { return l.closeAllDevice(); }, 0,
+     0, false, false},
     {"read in withdrawal", kWithdraw, readKeys, kInputRefused, 0, false, false},
     {"cursor in withdrawal", kWithdraw, cursor, 0, 0, false, false},
 };
@@ -223,7 +231,8 @@ TEST_F(ReentryWithoutDevicesTest, ProcedureRunInsideTheRegistrationLeavesTheSetu
         int32_t result = 1;
     } seen;
     host.setReentry(
-        2, [](VovevedCleanupProc procedure, int32_t, void* context) {
+        2,
+        [](VovevedCleanupProc procedure, int32_t, void* context) {
             static_cast<Seen*>(context)->result = procedure(nullptr);
         },
         &seen);

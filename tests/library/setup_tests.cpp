@@ -258,7 +258,8 @@ struct RegistrationCase {
     bool setsUpAgainAfterTeardown;
 };
 
-class RegistrationTest : public LibraryTest, public testing::WithParamInterface<RegistrationCase> {};
+class RegistrationTest : public LibraryTest,
+                         public testing::WithParamInterface<RegistrationCase> {};
 
 TEST_P(RegistrationTest, HostResultDecidesWhetherSetupCompleted) {
     const RegistrationCase& c = GetParam();
@@ -284,7 +285,8 @@ TEST_P(RegistrationTest, HostResultDecidesWhetherSetupCompleted) {
 INSTANTIATE_TEST_SUITE_P(HostResults, RegistrationTest,
                          testing::Values(RegistrationCase{-7, -7, true},
                                          RegistrationCase{static_cast<int32_t>(0x80004005),
-                                                          static_cast<InputStatus>(0x80004005), true},
+                                                          static_cast<InputStatus>(0x80004005),
+                                                          true},
                                          RegistrationCase{0, 0, false},
                                          RegistrationCase{5, 0, false}));
 

@@ -31,7 +31,8 @@ TEST(VersionResource, FilePropertiesMatchTheHeader) {
     for (const char* key : {"FileVersion", "ProductVersion"}) {
         char* text = nullptr;
         std::string path = std::string("\\StringFileInfo\\040904B0\\") + key;
-        ASSERT_TRUE(VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &length))
+        ASSERT_TRUE(
+            VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &length))
             << key;
         EXPECT_STREQ(text, VOVEVED_VERSION_STRING) << key;
     }

@@ -67,8 +67,8 @@ size_t SimModel::begin(int method, int target, int face, DWORD arg, int extraTar
     bool countable = method != SIM_DI_RELEASE && method != SIM_DEV_RELEASE;
     for (size_t i = 0; countable && i < faults_.size();) {
         Fault& f = faults_[i];
-        bool matches =
-            f.method == method && (f.target == SIM_ANY || f.target == target || f.target == extraTarget);
+        bool matches = f.method == method &&
+                       (f.target == SIM_ANY || f.target == target || f.target == extraTarget);
         if (matches && --f.remaining == 0) {
             if (!*faulted) {
                 *faulted = true;
@@ -85,7 +85,8 @@ size_t SimModel::begin(int method, int target, int face, DWORD arg, int extraTar
 HRESULT SimModel::create(int* input) {
     bool faulted;
     HRESULT fault;
-    size_t call = begin(SIM_CREATE, SIM_DIRECTINPUT, SIM_FACE_NONE, 0, SIM_DIRECTINPUT, &faulted, &fault);
+    size_t call =
+        begin(SIM_CREATE, SIM_DIRECTINPUT, SIM_FACE_NONE, 0, SIM_DIRECTINPUT, &faulted, &fault);
     if (faulted) return finish(call, fault);
     inputs.push_back(1);
     *input = int(inputs.size()) - 1;
@@ -95,7 +96,8 @@ HRESULT SimModel::create(int* input) {
 void SimModel::releaseInput(int input) {
     bool faulted;
     HRESULT fault;
-    size_t call = begin(SIM_DI_RELEASE, SIM_DIRECTINPUT, SIM_FACE_NONE, 0, SIM_DIRECTINPUT, &faulted, &fault);
+    size_t call =
+        begin(SIM_DI_RELEASE, SIM_DIRECTINPUT, SIM_FACE_NONE, 0, SIM_DIRECTINPUT, &faulted, &fault);
     finish(call, HRESULT(--inputs[size_t(input)]));
 }
 
@@ -118,8 +120,8 @@ HRESULT SimModel::createDevice(int device, int* object) {
 HRESULT SimModel::enumDevices(int kind, const std::function<BOOL(int)>& callback) {
     bool faulted;
     HRESULT fault;
-    size_t call = begin(SIM_ENUMDEVICES, SIM_DIRECTINPUT, SIM_FACE_NONE, kEnumType[kind], SIM_DIRECTINPUT,
-                        &faulted, &fault);
+    size_t call = begin(SIM_ENUMDEVICES, SIM_DIRECTINPUT, SIM_FACE_NONE, kEnumType[kind],
+                        SIM_DIRECTINPUT, &faulted, &fault);
     if (faulted) return finish(call, fault);
     for (size_t i = 0; i < devices.size(); ++i) {
         if (!devices[i].attached || devices[i].kind != kind) continue;
@@ -133,8 +135,8 @@ HRESULT SimModel::queryDevice2(int object) {
     Object& o = objects[size_t(object)];
     bool faulted;
     HRESULT fault;
-    size_t call =
-        begin(SIM_DEV_QUERYINTERFACE, o.device, SIM_FACE_DEVICE, 0, SIM_DIRECTINPUT, &faulted, &fault);
+    size_t call = begin(SIM_DEV_QUERYINTERFACE, o.device, SIM_FACE_DEVICE, 0, SIM_DIRECTINPUT,
+                        &faulted, &fault);
     if (faulted) return finish(call, fault);
     ++o.refs[SIM_FACE_DEVICE2];
     return finish(call, S_OK);
@@ -171,7 +173,8 @@ HRESULT SimModel::enumAxes(int object, int face, const std::function<BOOL(DWORD)
     int device = objects[size_t(object)].device;
     bool faulted;
     HRESULT fault;
-    size_t call = begin(SIM_ENUMOBJECTS, device, face, DIDFT_AXIS, SIM_DIRECTINPUT, &faulted, &fault);
+    size_t call =
+        begin(SIM_ENUMOBJECTS, device, face, DIDFT_AXIS, SIM_DIRECTINPUT, &faulted, &fault);
     if (faulted) return finish(call, fault);
     // Any answer but DIENUM_CONTINUE ends the enumeration, which still succeeds.
     const std::vector<DWORD> types = devices[size_t(device)].axisTypes;
@@ -224,8 +227,8 @@ HRESULT SimModel::getDeviceState(int object, int face, void* state) {
     Device& d = devices[size_t(o.device)];
     bool faulted;
     HRESULT fault;
-    size_t call = begin(SIM_GETDEVICESTATE, o.device, face, DWORD(kStateSize[d.kind]), SIM_DIRECTINPUT,
-                        &faulted, &fault);
+    size_t call = begin(SIM_GETDEVICESTATE, o.device, face, DWORD(kStateSize[d.kind]),
+                        SIM_DIRECTINPUT, &faulted, &fault);
     if (faulted) return finish(call, fault);
     if (o.lost) return finish(call, DIERR_INPUTLOST);
     if (!o.acquired) return finish(call, DIERR_NOTACQUIRED);
@@ -385,7 +388,8 @@ int32_t LibraryModel::ensureEnumerated() {
     return status < 0 ? translate(status) : 0;
 }
 
-int32_t LibraryModel::getJoyInfo(int32_t index, int32_t* axes, int32_t* buttons, int32_t* povs, char* name) {
+int32_t LibraryModel::getJoyInfo(int32_t index, int32_t* axes, int32_t* buttons, int32_t* povs,
+                                 char* name) {
     if (!axes || !buttons || !povs || !name) return kInputInvalidParam;
     if (int32_t status = ensureEnumerated()) return status;
     if (!inRange(SIM_JOYSTICK, index)) return kInputRefused;
@@ -558,8 +562,8 @@ int32_t LibraryModel::getCursorPosition(int32_t* x, int32_t* y) {
     return 0;
 }
 
-int32_t LibraryModel::getJoystickState(int32_t index, int32_t* axes, uint8_t* buttons, int32_t* povs,
-                                       int32_t* extended) {
+int32_t LibraryModel::getJoystickState(int32_t index, int32_t* axes, uint8_t* buttons,
+                                       int32_t* povs, int32_t* extended) {
     if (!axes || !buttons || !povs || !extended) return kInputInvalidParam;
     if (!inRange(SIM_JOYSTICK, index)) return kInputNoDevice;
     int object = slot[SIM_JOYSTICK][index];
@@ -569,13 +573,16 @@ int32_t LibraryModel::getJoystickState(int32_t index, int32_t* axes, uint8_t* bu
     DIJOYSTATE2 s;
     hr = readState(object, SIM_FACE_DEVICE2, &s);
     if (FAILED(hr)) return translate(hr);
-    const LONG position[8] = {s.lX, s.lY, s.lZ, s.lRx, s.lRy, s.lRz, s.rglSlider[0], s.rglSlider[1]};
+    const LONG position[8] = {s.lX,  s.lY,  s.lZ,           s.lRx,
+                              s.lRy, s.lRz, s.rglSlider[0], s.rglSlider[1]};
     memcpy(axes, position, sizeof position);
     for (int i = 0; i < 32; ++i) buttons[i] = isDown(s.rgbButtons[i]);
-    for (int j = 0; j < 4; ++j) povs[j] = s.rgdwPOV[j] == 0xFFFFFFFFu ? -1 : int32_t(s.rgdwPOV[j] / 100u);
-    const LONG rest[24] = {s.lVX, s.lVY, s.lVZ, s.lVRx, s.lVRy, s.lVRz, s.rglVSlider[0], s.rglVSlider[1],
-                           s.lAX, s.lAY, s.lAZ, s.lARx, s.lARy, s.lARz, s.rglASlider[0], s.rglASlider[1],
-                           s.lFX, s.lFY, s.lFZ, s.lFRx, s.lFRy, s.lFRz, s.rglFSlider[0], s.rglFSlider[1]};
+    for (int j = 0; j < 4; ++j)
+        povs[j] = s.rgdwPOV[j] == 0xFFFFFFFFu ? -1 : int32_t(s.rgdwPOV[j] / 100u);
+    const LONG rest[24] = {
+        s.lVX, s.lVY, s.lVZ, s.lVRx, s.lVRy, s.lVRz, s.rglVSlider[0], s.rglVSlider[1],
+        s.lAX, s.lAY, s.lAZ, s.lARx, s.lARy, s.lARz, s.rglASlider[0], s.rglASlider[1],
+        s.lFX, s.lFY, s.lFZ, s.lFRx, s.lFRy, s.lFRz, s.rglFSlider[0], s.rglFSlider[1]};
     memcpy(extended, rest, sizeof rest);
     return 0;
 }

@@ -50,7 +50,9 @@ public:
     // The control calls of sim_control.h.
     int addDevice(int kind, const std::string& name, DWORD axes, DWORD buttons, DWORD povs);
     void removeDevice(int id) { devices[size_t(id)].attached = false; }
-    void setAxisObjects(int id, const std::vector<DWORD>& types) { devices[size_t(id)].axisTypes = types; }
+    void setAxisObjects(int id, const std::vector<DWORD>& types) {
+        devices[size_t(id)].axisTypes = types;
+    }
     void setState(int id, const uint8_t* state);
     void loseInput(int id);
     void setPollResult(int id, HRESULT hr) { devices[size_t(id)].pollResult = hr; }
@@ -86,7 +88,8 @@ private:
     };
     // Logs the call and consults the faults as the simulation does on entry;
     // returns the log position for finish().
-    size_t begin(int method, int target, int face, DWORD arg, int extraTarget, bool* faulted, HRESULT* fault);
+    size_t begin(int method, int target, int face, DWORD arg, int extraTarget, bool* faulted,
+                 HRESULT* fault);
     HRESULT finish(size_t entry, HRESULT result) { return log[entry].result = result; }
 
     std::vector<Fault> faults_;
@@ -155,7 +158,8 @@ public:
     bool registered = false;  // a registration reached a host since load
     std::vector<HostCallRecord> hostCalls;
     HostReentry reentry;
-    std::vector<int32_t> reentryResults;  // what each re-entering call answered, in the order they ended
+    std::vector<int32_t>
+        reentryResults;  // what each re-entering call answered, in the order they ended
     bool cursorOk = true;
     LONG cursorX = 0, cursorY = 0;
     int cursorQueries = 0;

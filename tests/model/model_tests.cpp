@@ -109,14 +109,15 @@ void runEpisodes(uint32_t seed, uint32_t first, More more) {
         }
         FAIL() << "seed " << seed << ", episode " << episode << " (rerun with VOVEVED_SEED=" << seed
                << " VOVEVED_EPISODE=" << episode << ")\n"
-               << "failed at step " << firstLength - 1 << " (" << stepsToFailure << " steps, " << std::fixed
-               << std::setprecision(3) << secondsToFailure << " s into the run): " << first << "\n"
+               << "failed at step " << firstLength - 1 << " (" << stepsToFailure << " steps, "
+               << std::fixed << std::setprecision(3) << secondsToFailure
+               << " s into the run): " << first << "\n"
                << "shortest failing list found (" << shrunk.size() << " of " << firstLength
                << " steps), each run from a fresh library and simulation:\n"
                << report << "which fails with: " << failure->message;
     }
-    printf("model runs: seed %u, episodes %u to %u, %llu steps in %.1f s\n", seed, first, episode - 1,
-           static_cast<unsigned long long>(runner.stepsRun()), clock.seconds());
+    printf("model runs: seed %u, episodes %u to %u, %llu steps in %.1f s\n", seed, first,
+           episode - 1, static_cast<unsigned long long>(runner.stepsRun()), clock.seconds());
 }
 
 // A soak: segment after segment, each in a fresh process that inherits the
@@ -134,7 +135,8 @@ void soak(uint32_t seed, const SoakLength& length) {
          length.seconds > 0 ? clock.seconds() < length.seconds : done < length.steps; ++segment) {
         SetEnvironmentVariableA("VOVEVED_SEGMENT", std::to_string(segment).c_str());
         if (length.steps > 0) {
-            SetEnvironmentVariableA("VOVEVED_SEGMENT_STEPS", std::to_string(length.steps - done).c_str());
+            SetEnvironmentVariableA("VOVEVED_SEGMENT_STEPS",
+                                    std::to_string(length.steps - done).c_str());
         }
         std::string output;
         int code = runChild(command, &output);
@@ -143,8 +145,8 @@ void soak(uint32_t seed, const SoakLength& length) {
         size_t at = output.find("model runs: ");
         unsigned long long segmentSteps = 0;
         if (code != 0 || at == std::string::npos ||
-            sscanf(output.c_str() + at, "model runs: seed %*u, episodes %*u to %*u, %llu", &segmentSteps) !=
-                1) {
+            sscanf(output.c_str() + at, "model runs: seed %*u, episodes %*u to %*u, %llu",
+                   &segmentSteps) != 1) {
             FAIL() << "segment " << segment << " (exit code " << code << "):\n" << output;
         }
         done += segmentSteps;
@@ -165,7 +167,8 @@ TEST(ModelRuns, RandomSequencesAgreeWithTheModel) {
         runEpisodes(seed, first, [first, budget](uint32_t e, uint64_t steps, double) {
             return e < first + kSegmentEpisodes && steps < budget;
         });
-    } else if (envText("VOVEVED_SOAK_STEPS") != nullptr || envText("VOVEVED_SOAK_SECONDS") != nullptr) {
+    } else if (envText("VOVEVED_SOAK_STEPS") != nullptr ||
+               envText("VOVEVED_SOAK_SECONDS") != nullptr) {
         SoakLength length;
         std::string error;
         ASSERT_TRUE(readSoakLength(envText("VOVEVED_SOAK_STEPS"), envText("VOVEVED_SOAK_SECONDS"),
@@ -173,7 +176,8 @@ TEST(ModelRuns, RandomSequencesAgreeWithTheModel) {
             << error;
         soak(seed, length);
     } else {
-        runEpisodes(seed, 0, [](uint32_t, uint64_t steps, double) { return steps < kDefaultSteps; });
+        runEpisodes(seed, 0,
+                    [](uint32_t, uint64_t steps, double) { return steps < kDefaultSteps; });
     }
 }
 
@@ -188,11 +192,16 @@ TEST(ModelSoak, LengthIsAWholeNumberAboveZeroOfOneKind) {
         uint64_t wantSteps;
         double wantSeconds;
     } cases[] = {
-        {"1000", nullptr, true, 1000, 0},     {nullptr, "3600", true, 0, 3600},
-        {nullptr, "abc", false, 0, 0},        {nullptr, "-5", false, 0, 0},
-        {nullptr, "0", false, 0, 0},          {"1e6", nullptr, false, 0, 0},
-        {"0x10", nullptr, false, 0, 0},       {" 5", nullptr, false, 0, 0},
-        {"1234567890123", nullptr, false, 0, 0}, {"5", "5", false, 0, 0},
+        {"1000", nullptr, true, 1000, 0},
+        {nullptr, "3600", true, 0, 3600},
+        {nullptr, "abc", false, 0, 0},
+        {nullptr, "-5", false, 0, 0},
+        {nullptr, "0", false, 0, 0},
+        {"1e6", nullptr, false, 0, 0},
+        {"0x10", nullptr, false, 0, 0},
+        {" 5", nullptr, false, 0, 0},
+        {"1234567890123", nullptr, false, 0, 0},
+        {"5", "5", false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.steps ? c.steps : "-") + " / " + (c.seconds ? c.seconds : "-"));

@@ -61,7 +61,9 @@ public:
         return lib.getJoyInfo(i, a, b, p, n);
     }
     int32_t getKeyInfo(int32_t i, int32_t* k, char* n) { return lib.getKeyInfo(i, k, n); }
-    int32_t getMouseInfo(int32_t i, int32_t* a, int32_t* b, char* n) { return lib.getMouseInfo(i, a, b, n); }
+    int32_t getMouseInfo(int32_t i, int32_t* a, int32_t* b, char* n) {
+        return lib.getMouseInfo(i, a, b, n);
+    }
     int32_t openDevice(int32_t t, int32_t i) { return lib.openDevice(t, i); }
     int32_t closeObject(int32_t t, int32_t i) { return lib.closeObject(t, i); }
     int32_t closeAllDevice() { return lib.closeAllDevice(); }
@@ -88,10 +90,14 @@ public:
     }
     void loseInput(int id) { simLoseInput(id); }
     void setPollResult(int id, HRESULT hr) { simSetPollResult(id, hr); }
-    void failCall(int method, int target, int nth, HRESULT hr) { simFailCall(method, target, nth, hr); }
+    void failCall(int method, int target, int nth, HRESULT hr) {
+        simFailCall(method, target, nth, hr);
+    }
     void clearFaults() { simClearFaults(); }
     void ignoreEnumStop(bool on) { simIgnoreEnumStop(on); }
-    void handOver(int host) { lib.SetRIZOModule(reinterpret_cast<VovevedModule>(hosts_[host]->module())); }
+    void handOver(int host) {
+        lib.SetRIZOModule(reinterpret_cast<VovevedModule>(hosts_[host]->module()));
+    }
     void setHostResult(int32_t result) {
         hostResult_ = result;
         for (int h = 0; h < 2; ++h) hosts_[h]->setResult(result);
@@ -137,8 +143,8 @@ public:
 private:
     void armReentry() {
         for (int h = 0; h < 2; ++h) {
-            hosts_[h]->setReentry(reentry_.mode, reentry_.action == kActNone ? nullptr : &RealSide::reenter,
-                                  this);
+            hosts_[h]->setReentry(reentry_.mode,
+                                  reentry_.action == kActNone ? nullptr : &RealSide::reenter, this);
         }
     }
     static void __cdecl reenter(VovevedCleanupProc procedure, int32_t, void* context) {
@@ -179,7 +185,9 @@ public:
         return m.getJoyInfo(i, a, b, p, n);
     }
     int32_t getKeyInfo(int32_t i, int32_t* k, char* n) { return m.getKeyInfo(i, k, n); }
-    int32_t getMouseInfo(int32_t i, int32_t* a, int32_t* b, char* n) { return m.getMouseInfo(i, a, b, n); }
+    int32_t getMouseInfo(int32_t i, int32_t* a, int32_t* b, char* n) {
+        return m.getMouseInfo(i, a, b, n);
+    }
     int32_t openDevice(int32_t t, int32_t i) { return m.openDevice(t, i); }
     int32_t closeObject(int32_t t, int32_t i) { return m.closeObject(t, i); }
     int32_t closeAllDevice() { return m.closeAllDevice(); }
@@ -197,12 +205,16 @@ public:
     int addDevice(int kind, const std::string& name, DWORD axes, DWORD buttons, DWORD povs) {
         return m.sim.addDevice(kind, name, axes, buttons, povs);
     }
-    void setAxisObjects(int id, const std::vector<DWORD>& types) { m.sim.setAxisObjects(id, types); }
+    void setAxisObjects(int id, const std::vector<DWORD>& types) {
+        m.sim.setAxisObjects(id, types);
+    }
     void removeDevice(int id) { m.sim.removeDevice(id); }
     void setState(int id, const std::vector<uint8_t>& state) { m.sim.setState(id, state.data()); }
     void loseInput(int id) { m.sim.loseInput(id); }
     void setPollResult(int id, HRESULT hr) { m.sim.setPollResult(id, hr); }
-    void failCall(int method, int target, int nth, HRESULT hr) { m.sim.failCall(method, target, nth, hr); }
+    void failCall(int method, int target, int nth, HRESULT hr) {
+        m.sim.failCall(method, target, nth, hr);
+    }
     void clearFaults() { m.sim.clearFaults(); }
     void ignoreEnumStop(bool on) { m.sim.ignoreEnumStop(on); }
     void handOver(int host) { m.handOver(host); }
@@ -241,7 +253,8 @@ int32_t apply(Side& side, const Step& s, Blocks& b, const LibraryModel& m) {
         case Op::Setup:
             return side.inputSystemSetup();
         case Op::JoyInfo:
-            return side.getJoyInfo(s.a, b.at<int32_t>(0), b.at<int32_t>(1), b.at<int32_t>(2), b.at<char>(3));
+            return side.getJoyInfo(s.a, b.at<int32_t>(0), b.at<int32_t>(1), b.at<int32_t>(2),
+                                   b.at<char>(3));
         case Op::KeyInfo:
             return side.getKeyInfo(s.a, b.at<int32_t>(0), b.at<char>(1));
         case Op::MouseInfo:
@@ -324,8 +337,8 @@ std::string describeCall(const SimCall& c) {
 }
 
 bool sameCall(const SimCall& a, const SimCall& b) {
-    return a.method == b.method && a.target == b.target && a.face == b.face && a.result == b.result &&
-           a.arg == b.arg;
+    return a.method == b.method && a.target == b.target && a.face == b.face &&
+           a.result == b.result && a.arg == b.arg;
 }
 
 std::string compareBlocks(const Blocks& want, const Blocks& got) {
@@ -337,8 +350,8 @@ std::string compareBlocks(const Blocks& want, const Blocks& got) {
             std::ostringstream out;
             long offset = long(j) - long(Blocks::kGuard);
             out << "output " << i << " byte " << offset
-                << (offset < 0 || j >= w.size() - Blocks::kGuard ? " (outside the buffer)" : "") << " is 0x"
-                << std::hex << int(g[j]) << ", expected 0x" << int(w[j]);
+                << (offset < 0 || j >= w.size() - Blocks::kGuard ? " (outside the buffer)" : "")
+                << " is 0x" << std::hex << int(g[j]) << ", expected 0x" << int(w[j]);
             return out.str();
         }
     }
@@ -346,8 +359,8 @@ std::string compareBlocks(const Blocks& want, const Blocks& got) {
 }
 
 // Everything the step left behind, against the model.
-std::string compareStep(int32_t want, int32_t got, const Blocks& wantBlocks, const Blocks& gotBlocks,
-                        LibraryModel& m, RealSide& real) {
+std::string compareStep(int32_t want, int32_t got, const Blocks& wantBlocks,
+                        const Blocks& gotBlocks, LibraryModel& m, RealSide& real) {
     std::ostringstream out;
     if (got != want) out << "returned " << got << ", expected " << want << "; ";
     std::string blocks = compareBlocks(wantBlocks, gotBlocks);
@@ -370,7 +383,8 @@ std::string compareStep(int32_t want, int32_t got, const Blocks& wantBlocks, con
     if (!hostProblem.empty()) out << hostProblem << "; ";
     bool sameHostCalls = calls.size() == m.hostCalls.size();
     for (size_t i = 0; sameHostCalls && i < calls.size(); ++i) {
-        sameHostCalls = calls[i].host == m.hostCalls[i].host && calls[i].mode == m.hostCalls[i].mode;
+        sameHostCalls =
+            calls[i].host == m.hostCalls[i].host && calls[i].mode == m.hostCalls[i].mode;
     }
     if (!sameHostCalls) {
         auto list = [](const std::vector<LibraryModel::HostCallRecord>& c) {
@@ -402,8 +416,8 @@ std::string compareStep(int32_t want, int32_t got, const Blocks& wantBlocks, con
     for (size_t id = 0; id < m.sim.devices.size(); ++id) {
         int refs = simDeviceRefs(int(id));
         if (refs != m.openSlotsOf(int(id))) {
-            out << "device " << id << " holds " << refs << " references, open in " << m.openSlotsOf(int(id))
-                << " slots; ";
+            out << "device " << id << " holds " << refs << " references, open in "
+                << m.openSlotsOf(int(id)) << " slots; ";
         }
     }
     int inputs = simDirectInputObjects();
@@ -427,7 +441,8 @@ Runner::Runner() {
 }
 
 std::string Runner::problem() const {
-    return hosts_[0]->loaded() && hosts_[1]->loaded() ? "" : "host_a.dll or host_b.dll did not load";
+    return hosts_[0]->loaded() && hosts_[1]->loaded() ? ""
+                                                      : "host_a.dll or host_b.dll did not load";
 }
 
 std::optional<Failure> Runner::run(const std::vector<Step>& steps) {
@@ -464,12 +479,14 @@ std::vector<Step> Runner::shrink(const std::vector<Step>& steps, Failure* failur
     while (current.size() >= 2 && std::chrono::steady_clock::now() < deadline) {
         size_t chunk = (current.size() + parts - 1) / parts;
         bool cut = false;
-        for (size_t start = 0; start < current.size() && std::chrono::steady_clock::now() < deadline;
+        for (size_t start = 0;
+             start < current.size() && std::chrono::steady_clock::now() < deadline;
              start += chunk) {
             std::vector<Step> candidate(current.begin(), current.begin() + std::ptrdiff_t(start));
-            candidate.insert(candidate.end(),
-                             current.begin() + std::ptrdiff_t(std::min(start + chunk, current.size())),
-                             current.end());
+            candidate.insert(
+                candidate.end(),
+                current.begin() + std::ptrdiff_t(std::min(start + chunk, current.size())),
+                current.end());
             if (std::optional<Failure> f = run(candidate)) {
                 current.assign(candidate.begin(), candidate.begin() + std::ptrdiff_t(f->step + 1));
                 *failure = *f;

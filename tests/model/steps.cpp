@@ -313,7 +313,8 @@ std::vector<uint8_t> stateBytes(const Step& step, int kind) {
     for (uint8_t& byte : state) {
         uint32_t r = d.next();
         // Keys and buttons: mostly up, some down, some with only low bits set.
-        byte = kind == SIM_KEYBOARD ? uint8_t(d.below(100) < 15 ? 0x80 | (r & 0x7F) : r & 0x7F) : uint8_t(r);
+        byte = kind == SIM_KEYBOARD ? uint8_t(d.below(100) < 15 ? 0x80 | (r & 0x7F) : r & 0x7F)
+                                    : uint8_t(r);
     }
     if (kind == SIM_JOYSTICK) {
         for (int j = 0; j < 4; ++j) {
@@ -328,12 +329,14 @@ Step generateStep(std::mt19937& rng, const LibraryModel& m) {
         Op op;
         int weight;
     } kWeights[] = {
-        {Op::Setup, 35},         {Op::JoyInfo, 35},       {Op::KeyInfo, 25},      {Op::MouseInfo, 25},
-        {Op::Open, 150},         {Op::Close, 60},         {Op::CloseAll, 12},     {Op::HostCleanup, 8},
-        {Op::ReadKeyboard, 80},  {Op::ReadMouse, 80},     {Op::ReadJoystick, 90}, {Op::Cursor, 25},
-        {Op::MouseState, 4},     {Op::AddDevice, 10},     {Op::RemoveDevice, 8},  {Op::SetState, 60},
-        {Op::LoseInput, 25},     {Op::SetPollResult, 15}, {Op::FailCall, 100},    {Op::ClearFaults, 15},
-        {Op::IgnoreEnumStop, 5}, {Op::HostResult, 15},    {Op::HandOver, 8},      {Op::SetCursor, 20},
+        {Op::Setup, 35},       {Op::JoyInfo, 35},      {Op::KeyInfo, 25},
+        {Op::MouseInfo, 25},   {Op::Open, 150},        {Op::Close, 60},
+        {Op::CloseAll, 12},    {Op::HostCleanup, 8},   {Op::ReadKeyboard, 80},
+        {Op::ReadMouse, 80},   {Op::ReadJoystick, 90}, {Op::Cursor, 25},
+        {Op::MouseState, 4},   {Op::AddDevice, 10},    {Op::RemoveDevice, 8},
+        {Op::SetState, 60},    {Op::LoseInput, 25},    {Op::SetPollResult, 15},
+        {Op::FailCall, 100},   {Op::ClearFaults, 15},  {Op::IgnoreEnumStop, 5},
+        {Op::HostResult, 15},  {Op::HandOver, 8},      {Op::SetCursor, 20},
         {Op::HostReentry, 10},
     };
     int total = 0;
@@ -473,8 +476,8 @@ std::string describe(const Step& s) {
             out << s.a << (s.c ? ", null mask " + std::to_string(s.c) : "") << ", fill " << s.seed;
             break;
         case Op::ReadMouse:
-            out << "mode " << s.a << ", " << s.b << (s.c ? ", null mask " + std::to_string(s.c) : "")
-                << ", fill " << s.seed;
+            out << "mode " << s.a << ", " << s.b
+                << (s.c ? ", null mask " + std::to_string(s.c) : "") << ", fill " << s.seed;
             break;
         case Op::Cursor:
             out << (s.c ? "null mask " + std::to_string(s.c) + ", " : "") << "fill " << s.seed;
@@ -520,8 +523,9 @@ std::string describe(const Step& s) {
             out << s.d;
             break;
         case Op::HostReentry: {
-            static const char* const kActions[] = {"nothing", "run the procedure", "inputSystemSetup",
-                                                   "openDevice", "closeObject", "closeAllDevice"};
+            static const char* const kActions[] = {"nothing",          "run the procedure",
+                                                   "inputSystemSetup", "openDevice",
+                                                   "closeObject",      "closeAllDevice"};
             out << (s.a == 2 ? "registration" : "withdrawal") << ": " << kActions[s.b];
             if (s.b == kActOpen || s.b == kActClose) out << " " << s.c << ", " << s.d;
             break;

@@ -39,7 +39,8 @@ enum class Op : uint8_t {
     HostResult,      // d result
     HandOver,        // a stand-in
     SetCursor,       // a available, b x, c y
-    HostReentry,     // a mode, b HostAction, c type, d index: what the hosts do inside each call of that mode
+    HostReentry,     // a mode, b HostAction, c type, d index: what the hosts do inside each call of
+                     // that mode
 };
 
 struct Step {

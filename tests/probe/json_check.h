@@ -6,7 +6,14 @@
 #include <vector>
 
 struct Json {
-    enum Type { kNull, kBool, kNumber, kString, kArray, kObject };
+    enum Type {
+        kNull,
+        kBool,
+        kNumber,
+        kString,
+        kArray,
+        kObject
+    };
     Type type = kNull;
     bool flag = false;
     double number = 0;

@@ -65,7 +65,8 @@ TEST_F(ProbeJoystickTest, TheListingShowsThePositionOfTheFirstReport) {
     // DirectInput lists a plugged device a little later.
     std::string out;
     ASSERT_TRUE(eventually([&] {
-        return runChild("voveved-probe.exe", &out) == 0 && out.find("Listed Stick") != std::string::npos;
+        return runChild("voveved-probe.exe", &out) == 0 &&
+               out.find("Listed Stick") != std::string::npos;
     })) << out;
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
@@ -102,20 +103,24 @@ TEST_F(ProbeJoystickTest, EventsFollowAReplugAndASecondJoystick) {
         auto line = [&](const char* text, const char* jsonText) {
             return std::string(json ? jsonText : text);
         };
-        ASSERT_TRUE(probe.waitFor(line("joystick #0 axis X value 3000", "\"axis\":\"X\", \"value\":3000}")))
+        ASSERT_TRUE(
+            probe.waitFor(line("joystick #0 axis X value 3000", "\"axis\":\"X\", \"value\":3000}")))
             << probe.output();
 
         ASSERT_TRUE(bus.unplug(id));
         ASSERT_TRUE(probe.waitFor(line("joystick #0 unplugged name \"Probe Stick\"",
-                                       "\"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Probe Stick\"}")))
+                                       "\"event\":\"unplugged\", \"kind\":\"joystick\", "
+                                       "\"index\":0, \"name\":\"Probe Stick\"}")))
             << probe.output();
 
         DWORD plugged = GetTickCount();
         id = plug("Probe Stick", -5000);
-        ASSERT_TRUE(probe.waitFor(line("joystick #0 plugged name \"Probe Stick\" open 0 kInputOk",
-                                       "\"event\":\"plugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Probe Stick\"")))
+        ASSERT_TRUE(probe.waitFor(line(
+            "joystick #0 plugged name \"Probe Stick\" open 0 kInputOk",
+            "\"event\":\"plugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Probe Stick\"")))
             << probe.output();
-        ASSERT_TRUE(probe.waitFor(line("joystick #0 axis X value -5000", "\"axis\":\"X\", \"value\":-5000}")))
+        ASSERT_TRUE(probe.waitFor(
+            line("joystick #0 axis X value -5000", "\"axis\":\"X\", \"value\":-5000}")))
             << probe.output();
         DWORD firstEvent = GetTickCount() - plugged;
 
@@ -127,7 +132,8 @@ TEST_F(ProbeJoystickTest, EventsFollowAReplugAndASecondJoystick) {
         sendKey(0x10, false);  // Q
         Sleep(100);
         sendKey(0x10, true);
-        ASSERT_TRUE(probe.waitFor(line("keyboard #0 keyUp key Q", "\"event\":\"keyUp\", \"kind\":\"keyboard\"")))
+        ASSERT_TRUE(probe.waitFor(
+            line("keyboard #0 keyUp key Q", "\"event\":\"keyUp\", \"kind\":\"keyboard\"")))
             << probe.output();
         printf("replug to its first event: %lu ms\n", firstEvent);
 
@@ -135,7 +141,9 @@ TEST_F(ProbeJoystickTest, EventsFollowAReplugAndASecondJoystick) {
         EXPECT_EQ(count(out, line("unplugged", "\"event\":\"unplugged\"")), 1u) << out;
         EXPECT_EQ(count(out, line(" plugged ", "\"event\":\"plugged\"")), 2u) << out;
         EXPECT_EQ(count(out, line("keyboard #0 keyDown", "\"event\":\"keyDown\"")), 1u) << out;
-        EXPECT_EQ(count(out, line("value -1\n", "\"value\":-1}")), 0u) << "a reading before the first report\n" << out;
+        EXPECT_EQ(count(out, line("value -1\n", "\"value\":-1}")), 0u)
+            << "a reading before the first report\n"
+            << out;
         if (json) saveJsonSample("wine-replug.jsonl", out);
     }
 }
@@ -147,10 +155,13 @@ TEST_F(ProbeJoystickTest, AJoystickThatReportsOnlyOnAChange) {
     int id = plug("Quiet Stick", 1234, 0);
     std::string out;
     ASSERT_TRUE(eventually([&] {
-        return runChild("voveved-probe.exe", &out) == 0 && out.find("Quiet Stick") != std::string::npos;
+        return runChild("voveved-probe.exe", &out) == 0 &&
+               out.find("Quiet Stick") != std::string::npos;
     })) << out;
-    EXPECT_NE(out.find("      unchanged 250 ms after opening: the device may not have reported yet"),
-              std::string::npos) << out;
+    EXPECT_NE(
+        out.find("      unchanged 250 ms after opening: the device may not have reported yet"),
+        std::string::npos)
+        << out;
 
     BackgroundProbe probe("--events --device joystick:0 --seconds 20", "probe-quiet-events.out");
     ASSERT_TRUE(probe.started());

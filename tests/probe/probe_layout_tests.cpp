@@ -55,8 +55,8 @@ TEST(WatchLayout, FramesFitTheWindowAndShowOneDeviceWhenAllDoNot) {
     const struct {
         int width, height;
         bool allFit;
-    } sizes[] = {{120, 40, false}, {80, 24, false}, {40, 15, false}, {40, 20, false},
-                 {120, 200, true}, {40, 0, true}};
+    } sizes[] = {{120, 40, false}, {80, 24, false},  {40, 15, false},
+                 {40, 20, false},  {120, 200, true}, {40, 0, true}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         std::vector<std::string> lines = layoutFrame(header, f.views, 0, size.width, size.height);
@@ -64,7 +64,8 @@ TEST(WatchLayout, FramesFitTheWindowAndShowOneDeviceWhenAllDoNot) {
         if (size.height > 0) {
             EXPECT_LT(lines.size(), static_cast<size_t>(size.height)) << text;
         }
-        for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << line;
+        for (const std::string& line : lines)
+            EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << line;
         EXPECT_EQ(lines[0].rfind("voveved-probe live  q quits", 0), 0u) << text;
         EXPECT_EQ(text.find("keyboard #0") != std::string::npos, size.allFit) << text;
         EXPECT_EQ(text.find("device 1/6") != std::string::npos, !size.allFit) << text;
@@ -151,7 +152,9 @@ TEST(WatchLayout, ATinyWindowNamesTheDeviceAndSaysItIsTooSmall) {
         int width, height;
         size_t selected;
         const char* device;
-    } sizes[] = {{20, 5, 0, "joystick #0"}, {20, 5, 4, "keyboard #0"}, {20, 4, 5, "mouse #0"},
+    } sizes[] = {{20, 5, 0, "joystick #0"},
+                 {20, 5, 4, "keyboard #0"},
+                 {20, 4, 5, "mouse #0"},
                  {40, 6, 2, "joystick #2"}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
@@ -159,11 +162,14 @@ TEST(WatchLayout, ATinyWindowNamesTheDeviceAndSaysItIsTooSmall) {
             layoutFrame(header, f.views, size.selected, size.width, size.height);
         std::string text = joined(lines);
         EXPECT_LT(lines.size(), static_cast<size_t>(size.height)) << text;
-        for (const std::string& line : lines) EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << line;
+        for (const std::string& line : lines)
+            EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << line;
         EXPECT_EQ(lines[0].rfind("voveved-probe live", 0), 0u) << text;
         EXPECT_NE(text.find(size.device), std::string::npos) << text;
         const std::string& last = lines.back();
-        EXPECT_TRUE(last == "window too small" || last.find("enlarge the window") != std::string::npos) << text;
+        EXPECT_TRUE(last == "window too small" ||
+                    last.find("enlarge the window") != std::string::npos)
+            << text;
     }
 }
 
@@ -198,18 +204,21 @@ TEST(ViewKeys, EveryKeyOfARead) {
         std::vector<INPUT_RECORD> records;
         std::vector<ViewKey> keys;
     } cases[] = {
-        {"Tab q", {keyRecord(VK_TAB, L'\t'), keyRecord(VK_TAB, L'\t', false), keyRecord('Q', L'q')},
+        {"Tab q",
+         {keyRecord(VK_TAB, L'\t'), keyRecord(VK_TAB, L'\t', false), keyRecord('Q', L'q')},
          {ViewKey::next, ViewKey::quit}},
         {"Right Right Right",
          {keyRecord(VK_RIGHT, 0), keyRecord(VK_RIGHT, 0), keyRecord(VK_RIGHT, 0)},
          {ViewKey::next, ViewKey::next, ViewKey::next}},
-        {"x, a mouse record, Left, Esc", {keyRecord('X', L'x'), mouse, keyRecord(VK_LEFT, 0), keyRecord(VK_ESCAPE, 27)},
+        {"x, a mouse record, Left, Esc",
+         {keyRecord('X', L'x'), mouse, keyRecord(VK_LEFT, 0), keyRecord(VK_ESCAPE, 27)},
          {ViewKey::previous, ViewKey::quit}},
         {"key releases only", {keyRecord('Q', L'q', false)}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<ViewKey> keys = viewKeys(c.records.data(), static_cast<DWORD>(c.records.size()));
+        std::vector<ViewKey> keys =
+            viewKeys(c.records.data(), static_cast<DWORD>(c.records.size()));
         EXPECT_EQ(keys, c.keys);
     }
 }

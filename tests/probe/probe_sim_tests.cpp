@@ -149,7 +149,8 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
     EXPECT_NE(run.out.find("\ncloseAllDevice() -> 0 kInputOk\ncloseObject(0, 0) -> 0 kInputOk\n"),
               std::string::npos)
-        << "the unload recipe ends the teardown\n" << run.out;
+        << "the unload recipe ends the teardown\n"
+        << run.out;
     // Reading took up the motion: the cursor-mode read right after saw none.
     POINT cursor;
     ASSERT_TRUE(GetCursorPos(&cursor));
@@ -216,8 +217,8 @@ TEST_F(ProbeTest, JsonCarriesTheSameListingAndReadings) {
         int type;
         const char* kind;
         int index;
-    } closes[] = {{"closeObject", 0, "joystick", 0}, {"closeObject", 0, "joystick", 1},
-                  {"closeObject", 1, "keyboard", 0}, {"closeObject", 2, "mouse", 0},
+    } closes[] = {{"closeObject", 0, "joystick", 0},   {"closeObject", 0, "joystick", 1},
+                  {"closeObject", 1, "keyboard", 0},   {"closeObject", 2, "mouse", 0},
                   {"closeAllDevice", -1, nullptr, -1}, {"closeObject", 0, "joystick", 0}};
     const Json& close = json["close"];
     ASSERT_EQ(close.size(), std::size(closes));
@@ -253,7 +254,8 @@ TEST_F(ProbeTest, JsonCarriesAxesOutsideTheRangeTheOpenAskedFor) {
     Json json = parsed(run.out);
     const Json& device = json["joysticks"]["devices"][0];
     EXPECT_EQ(device["open"]["status"].number, 0);
-    EXPECT_EQ(numbers(device["state"]["axes"]), (std::vector<double>{65535, 32768, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(numbers(device["state"]["axes"]),
+              (std::vector<double>{65535, 32768, 0, 0, 0, 0, 0, 0}));
     LONG min = 0, max = 0;
     EXPECT_EQ(simAxisRange(stick, DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), &min, &max), 0)
         << "no range was set";
@@ -268,8 +270,9 @@ TEST_F(ProbeTest, NamesOfAnyBytesAreEscapedInTextAndJson) {
 
     ProbeRun text = probe({});
     ASSERT_EQ(text.exit, 0) << text.out;
-    EXPECT_TRUE(hasLine(text.out, "    #0 \"\\x01Q\\\"B\\\\s\\xE9\\x7F\": 101 keys (DirectInput's count; "
-                                      "getKeyboardState has 105 positions)"))
+    EXPECT_TRUE(hasLine(text.out,
+                        "    #0 \"\\x01Q\\\"B\\\\s\\xE9\\x7F\": 101 keys (DirectInput's count; "
+                        "getKeyboardState has 105 positions)"))
         << text.out;
     EXPECT_TRUE(hasLine(text.out, "    #0 \"" + std::string(80, 'n') +
                                       "\" (all 80 bytes, no terminator): 2 axes, 3 buttons"))
@@ -359,7 +362,8 @@ TEST_F(ProbeTest, FailuresShowTheirCodeAndNameAndExitWithOne) {
         EXPECT_EQ(run.exit, 1) << run.out;
         EXPECT_TRUE(hasLine(run.out, c.line)) << run.out;
         std::string status = c.line + std::string(c.line).find(" -> ") + 4;
-        EXPECT_TRUE(hasLine(run.out, "result: " + std::string(c.firstCall) + " failed -> " + status))
+        EXPECT_TRUE(
+            hasLine(run.out, "result: " + std::string(c.firstCall) + " failed -> " + status))
             << run.out;
         EXPECT_TRUE(hasLine(run.out, "closeAllDevice() -> 0 kInputOk")) << run.out;
         EXPECT_EQ(simLiveRefs(), 0);
@@ -495,7 +499,8 @@ std::vector<std::string> eventsOf(const std::string& out) {
     std::vector<std::string> events;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-        if (line.size() > 11 && line[6] == '.' && line[10] == ' ') events.push_back(line.substr(11));
+        if (line.size() > 11 && line[6] == '.' && line[10] == ' ')
+            events.push_back(line.substr(11));
     }
     return events;
 }
@@ -543,14 +548,14 @@ TEST_F(ProbeTest, EventsNameEachChangeAsTextAndAsJsonLines) {
         if (!json) {
             std::vector<std::string> events = eventsOf(run.out);
             const char* const expected[] = {
-                "joystick #0 axis X value 5000",   "joystick #0 buttonDown button 3",
-                "joystick #0 pov 0 value 180",
-                "joystick #0 axis X value 0",      "joystick #0 buttonUp button 3",
-                "joystick #0 pov 0 value -1",
-                "mouse #0 motion dx 4 dy -2",           "mouse #0 wheel delta -120",
-                "mouse #0 buttonDown button 1",         "mouse #0 buttonUp button 1",
+                "joystick #0 axis X value 5000", "joystick #0 buttonDown button 3",
+                "joystick #0 pov 0 value 180",   "joystick #0 axis X value 0",
+                "joystick #0 buttonUp button 3", "joystick #0 pov 0 value -1",
+                "mouse #0 motion dx 4 dy -2",    "mouse #0 wheel delta -120",
+                "mouse #0 buttonDown button 1",  "mouse #0 buttonUp button 1",
             };
-            for (const char* line : expected) EXPECT_TRUE(contains(events, line)) << line << "\n" << run.out;
+            for (const char* line : expected)
+                EXPECT_TRUE(contains(events, line)) << line << "\n" << run.out;
             EXPECT_TRUE(contains(events, "keyboard #0 keyDown key Q position " + q)) << run.out;
             EXPECT_TRUE(contains(events, "keyboard #0 keyUp key Q position " + q)) << run.out;
             EXPECT_EQ(std::count(events.begin(), events.end(), "mouse #0 motion dx 4 dy -2"), 1)
@@ -673,8 +678,9 @@ TEST_F(ProbeTest, LiveModesExitWithOneForAFailedOpenAndNameIt) {
         ProbeRun run = probe(args);
         EXPECT_EQ(run.exit, 1) << run.out;
         if (args.back() != "--json") {
-            EXPECT_TRUE(hasLine(run.out, "result: openDevice(1, 0) failed -> -2147024891 "
-                                         "0x80070005 E_ACCESSDENIED"))
+            EXPECT_TRUE(hasLine(run.out,
+                                "result: openDevice(1, 0) failed -> -2147024891 "
+                                "0x80070005 E_ACCESSDENIED"))
                 << run.out;
             continue;
         }
@@ -697,63 +703,68 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
     for (DWORD& pov : resting.rgdwPOV) pov = 0xFFFFFFFF;
     std::vector<std::string> recorded[2];  // without --watch, with it
     for (bool watch : {false, true}) {
-    SCOPED_TRACE(watch ? "--watch --record" : "--record");
-    simSetState(stick, &resting, sizeof resting);
-    std::thread changes([&] {
-        Sleep(300);
-        DIJOYSTATE2 moved = resting;
-        moved.lRz = -1234;
-        moved.rgbButtons[11] = 0x80;
-        simSetState(stick, &moved, sizeof moved);
-    });
-    const char* path = "probe-recording.jsonl";
-    DeleteFileA(path);
-    std::vector<std::string> args = {"--record", path, "--seconds", "1"};
-    if (watch) args.push_back("--watch");
-    ProbeRun run = probe(args);
-    changes.join();
-    ASSERT_EQ(run.exit, 0) << run.out << run.err;
-    EXPECT_TRUE(hasLine(run.out, std::string("voveved-probe: recording 3 devices to ") + path + " (Ctrl+C ends)")) << run.out;
-    EXPECT_TRUE(hasLine(run.out, std::string("voveved-probe: recorded to ") + path)) << run.out;
+        SCOPED_TRACE(watch ? "--watch --record" : "--record");
+        simSetState(stick, &resting, sizeof resting);
+        std::thread changes([&] {
+            Sleep(300);
+            DIJOYSTATE2 moved = resting;
+            moved.lRz = -1234;
+            moved.rgbButtons[11] = 0x80;
+            simSetState(stick, &moved, sizeof moved);
+        });
+        const char* path = "probe-recording.jsonl";
+        DeleteFileA(path);
+        std::vector<std::string> args = {"--record", path, "--seconds", "1"};
+        if (watch) args.push_back("--watch");
+        ProbeRun run = probe(args);
+        changes.join();
+        ASSERT_EQ(run.exit, 0) << run.out << run.err;
+        EXPECT_TRUE(hasLine(run.out, std::string("voveved-probe: recording 3 devices to ") + path +
+                                         " (Ctrl+C ends)"))
+            << run.out;
+        EXPECT_TRUE(hasLine(run.out, std::string("voveved-probe: recorded to ") + path)) << run.out;
 
-    std::ifstream file(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text.find('\r'), std::string::npos);
-    std::istringstream lines(text);
-    std::vector<Json> docs;
-    for (std::string line; std::getline(lines, line);) docs.push_back(parsed(line));
-    ASSERT_GE(docs.size(), 5u) << text;
-    const Json& description = docs[0];
-    EXPECT_EQ(description["event"].text, "recording");
-    EXPECT_EQ(description["recordingVersion"].number, 2);
-    EXPECT_EQ(description["schemaVersion"].number, 1);
-    ASSERT_EQ(description["devices"].size(), 3u);
-    const Json& joystick = description["devices"][0];
-    EXPECT_EQ(joystick["kind"].text, "joystick");
-    EXPECT_EQ(joystick["name"].text, "Stick");
-    EXPECT_EQ(joystick["counts"]["axes"].number, 3);
-    EXPECT_EQ(joystick["counts"]["buttons"].number, 12);
-    EXPECT_EQ(joystick["counts"]["povs"].number, 1);
-    EXPECT_EQ(description["devices"][1]["counts"]["keys"].number, 101);
-    EXPECT_EQ(description["devices"][2]["counts"]["buttons"].number, 5);
-    EXPECT_EQ(docs[1]["event"].text, "start");
-    EXPECT_EQ(docs.back()["event"].text, "end");
-    bool rz = false, button = false;
-    for (const Json& doc : docs) {
-        rz = rz || (doc["event"].text == "axis" && doc["axis"].text == "Rz" && doc["value"].number == -1234);
-        button = button || (doc["event"].text == "buttonDown" && doc["button"].number == 11);
-    }
-    EXPECT_TRUE(rz && button) << text;
-    if (watch) {
-        EXPECT_TRUE(hasLine(run.out, "result: every call worked")) << run.out;  // the view's own end
-    }
-    saveJsonSample(watch ? "recording-watch.jsonl" : "recording.jsonl", text);
-    // Each line but for its time.
-    std::istringstream again(text);
-    for (std::string line; std::getline(again, line);) {
-        size_t time = line.rfind("{\"t\":", 0) == 0 ? line.find(", ") : std::string::npos;
-        recorded[watch].push_back(time == std::string::npos ? line : "{" + line.substr(time + 2));
-    }
+        std::ifstream file(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find('\r'), std::string::npos);
+        std::istringstream lines(text);
+        std::vector<Json> docs;
+        for (std::string line; std::getline(lines, line);) docs.push_back(parsed(line));
+        ASSERT_GE(docs.size(), 5u) << text;
+        const Json& description = docs[0];
+        EXPECT_EQ(description["event"].text, "recording");
+        EXPECT_EQ(description["recordingVersion"].number, 2);
+        EXPECT_EQ(description["schemaVersion"].number, 1);
+        ASSERT_EQ(description["devices"].size(), 3u);
+        const Json& joystick = description["devices"][0];
+        EXPECT_EQ(joystick["kind"].text, "joystick");
+        EXPECT_EQ(joystick["name"].text, "Stick");
+        EXPECT_EQ(joystick["counts"]["axes"].number, 3);
+        EXPECT_EQ(joystick["counts"]["buttons"].number, 12);
+        EXPECT_EQ(joystick["counts"]["povs"].number, 1);
+        EXPECT_EQ(description["devices"][1]["counts"]["keys"].number, 101);
+        EXPECT_EQ(description["devices"][2]["counts"]["buttons"].number, 5);
+        EXPECT_EQ(docs[1]["event"].text, "start");
+        EXPECT_EQ(docs.back()["event"].text, "end");
+        bool rz = false, button = false;
+        for (const Json& doc : docs) {
+            rz = rz || (doc["event"].text == "axis" && doc["axis"].text == "Rz" &&
+                        doc["value"].number == -1234);
+            button = button || (doc["event"].text == "buttonDown" && doc["button"].number == 11);
+        }
+        EXPECT_TRUE(rz && button) << text;
+        if (watch) {
+            EXPECT_TRUE(hasLine(run.out, "result: every call worked"))
+                << run.out;  // the view's own end
+        }
+        saveJsonSample(watch ? "recording-watch.jsonl" : "recording.jsonl", text);
+        // Each line but for its time.
+        std::istringstream again(text);
+        for (std::string line; std::getline(again, line);) {
+            size_t time = line.rfind("{\"t\":", 0) == 0 ? line.find(", ") : std::string::npos;
+            recorded[watch].push_back(time == std::string::npos ? line
+                                                                : "{" + line.substr(time + 2));
+        }
     }
     EXPECT_EQ(recorded[1], recorded[0]);
 }
@@ -766,37 +777,68 @@ TEST(ProbeArguments, AreReadWhereTheyStand) {
         std::vector<std::string> args;
         const char* error;  // empty: accepted
         bool json;
-        ProbeMode mode;     // also after an error: it decides the complaint's form
+        ProbeMode mode;  // also after an error: it decides the complaint's form
         int seconds;
         std::string dll;
     } cases[] = {
         {{"--dll", "--json"}, "", false, ProbeMode::list, 0, "--json"},
         {{"--dll", "--events"}, "", false, ProbeMode::list, 0, "--events"},
         {{"--watch", "--seconds", "--json"},
-         "--seconds needs a whole number of seconds from 1 to 999999999, not \"--json\"", false,
-         ProbeMode::list, 0, ""},
-        {{"--seconds", "--json", "--events"}, "--seconds needs a whole number", false,
-         ProbeMode::events, 0, ""},
+         "--seconds needs a whole number of seconds from 1 to 999999999, not \"--json\"",
+         false,
+         ProbeMode::list,
+         0,
+         ""},
+        {{"--seconds", "--json", "--events"},
+         "--seconds needs a whole number",
+         false,
+         ProbeMode::events,
+         0,
+         ""},
         {{"--events", "--json", "--seconds", "+3"}, "not \"+3\"", true, ProbeMode::events, 0, ""},
         {{"--watch", "--seconds", " 3"}, "not \" 3\"", false, ProbeMode::list, 0, ""},
         {{"--watch", "--seconds", "3 "}, "not \"3 \"", false, ProbeMode::list, 0, ""},
         {{"--watch", "--seconds", "-3"}, "not \"-3\"", false, ProbeMode::list, 0, ""},
         {{"--watch", "--seconds", "0"}, "from 1 to 999999999", false, ProbeMode::list, 0, ""},
-        {{"--watch", "--seconds", "99999999999"}, "from 1 to 999999999, not \"99999999999\"",
-         false, ProbeMode::list, 0, ""},
+        {{"--watch", "--seconds", "99999999999"},
+         "from 1 to 999999999, not \"99999999999\"",
+         false,
+         ProbeMode::list,
+         0,
+         ""},
         {{"--watch", "--seconds", "999999999"}, "", false, ProbeMode::watch, 999999999, ""},
         {{"--watch", "--seconds", "007"}, "", false, ProbeMode::watch, 7, ""},
-        {{"--watch", "--device", "joystick:0", "--device", "mouse:0"}, "--device given twice",
-         false, ProbeMode::list, 0, ""},
-        {{"--events", "--seconds", "1", "--seconds", "2"}, "--seconds given twice", false,
-         ProbeMode::events, 1, ""},
-        {{"--dll", "a.dll", "--dll", "b.dll"}, "--dll given twice", false, ProbeMode::list, 0,
+        {{"--watch", "--device", "joystick:0", "--device", "mouse:0"},
+         "--device given twice",
+         false,
+         ProbeMode::list,
+         0,
+         ""},
+        {{"--events", "--seconds", "1", "--seconds", "2"},
+         "--seconds given twice",
+         false,
+         ProbeMode::events,
+         1,
+         ""},
+        {{"--dll", "a.dll", "--dll", "b.dll"},
+         "--dll given twice",
+         false,
+         ProbeMode::list,
+         0,
          "a.dll"},
         {{"--record", "--json"}, "", false, ProbeMode::record, 0, ""},
-        {{"--record", "a.jsonl", "--record", "b.jsonl"}, "--record given twice", false,
-         ProbeMode::list, 0, ""},
-        {{"--events", "--device", "keyboard:1", "--json", "--dll", "x.dll", "--seconds", "4"}, "",
-         true, ProbeMode::events, 4, "x.dll"},
+        {{"--record", "a.jsonl", "--record", "b.jsonl"},
+         "--record given twice",
+         false,
+         ProbeMode::list,
+         0,
+         ""},
+        {{"--events", "--device", "keyboard:1", "--json", "--dll", "x.dll", "--seconds", "4"},
+         "",
+         true,
+         ProbeMode::events,
+         4,
+         "x.dll"},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -833,13 +875,16 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
         {{"list"}, "unknown option \"list\""},
         {{"--dll"}, "--dll needs a value"},
         {{"--watch", "--seconds"}, "--seconds needs a value"},
-        {{"--watch", "--seconds", "0"}, "--seconds needs a whole number of seconds from 1 to 999999999"},
-        {{"--watch", "--seconds", "2x"}, "--seconds needs a whole number of seconds from 1 to 999999999"},
+        {{"--watch", "--seconds", "0"},
+         "--seconds needs a whole number of seconds from 1 to 999999999"},
+        {{"--watch", "--seconds", "2x"},
+         "--seconds needs a whole number of seconds from 1 to 999999999"},
         {{"--seconds", "1"}, "--seconds goes with --watch, --events or --record"},
         {{"--device", "mouse:0"}, "--device goes with --watch, --events or --record"},
         {{"--record"}, "--record needs a value"},
         {{"--record", "r.jsonl", "--events"}, "--record writes its own file"},
-        {{"--record", "no-such-folder\\r.jsonl"}, "cannot write the recording to no-such-folder\\r.jsonl"},
+        {{"--record", "no-such-folder\\r.jsonl"},
+         "cannot write the recording to no-such-folder\\r.jsonl"},
         {{"--watch", "--device", "mouse"}, "--device needs joystick, keyboard or mouse"},
         {{"--watch", "--device", "pad:0"}, "--device needs joystick, keyboard or mouse"},
         {{"--watch", "--device", "mouse:-1"}, "--device needs joystick, keyboard or mouse"},
@@ -860,8 +905,8 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     // A file that is not a DLL: the system's text names it, with no insert
     // left unfilled.
     {
-        HANDLE file = CreateFileA("not-a-dll.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                                  nullptr);
+        HANDLE file =
+            CreateFileA("not-a-dll.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         DWORD written;
         WriteFile(file, "text, not a DLL\n", 16, &written, nullptr);
@@ -1012,7 +1057,8 @@ TEST_F(ProbeTest, EventsFollowJoysticksThatComeAndGo) {
         std::vector<Json> replugs;
         for (std::string line; std::getline(lines, line);) {
             Json doc = parsed(line);
-            if (doc["event"].text == "plugged" || doc["event"].text == "unplugged") replugs.push_back(doc);
+            if (doc["event"].text == "plugged" || doc["event"].text == "unplugged")
+                replugs.push_back(doc);
         }
         ASSERT_EQ(replugs.size(), 3u) << run.out;
         EXPECT_EQ(replugs[0]["event"].text, "unplugged");
@@ -1074,7 +1120,8 @@ TEST_F(ProbeTest, WatchShowsAnUnpluggedDeviceUntilItIsBack) {
     ProbeRun run = probe({"--watch", "--seconds", "3"});
     plugging.join();
     ASSERT_EQ(run.exit, 0) << run.out;
-    const std::string unplugged = "joystick #0 \"Stick\"\n  unplugged: shown again when it is back\n";
+    const std::string unplugged =
+        "joystick #0 \"Stick\"\n  unplugged: shown again when it is back\n";
     size_t firstGone = run.out.find(unplugged), lastGone = run.out.rfind(unplugged);
     ASSERT_NE(firstGone, std::string::npos) << run.out.substr(0, 3000);
     EXPECT_LT(run.out.find("  X  "), firstGone);
@@ -1084,7 +1131,8 @@ TEST_F(ProbeTest, WatchShowsAnUnpluggedDeviceUntilItIsBack) {
     // Between the two, every frame has the keyboard and no failed read shows.
     EXPECT_EQ(count(run.out, "getJoystickState(0) ->"), 0u) << run.out.substr(0, 3000);
     EXPECT_EQ(count(run.out, "keyboard #0 \"Keys\""), count(run.out, "voveved-probe live"));
-    EXPECT_TRUE(hasLine(run.out, "closeObject(2, 0) -> 0 kInputOk")) << run.out.substr(run.out.size() - 500);
+    EXPECT_TRUE(hasLine(run.out, "closeObject(2, 0) -> 0 kInputOk"))
+        << run.out.substr(run.out.size() - 500);
 }
 
 // An unplugged device is not read, and what it read last does not count as
@@ -1177,7 +1225,8 @@ TEST(JsonWriterTest, CompactPointsAreWrittenAsTheRestOfTheLine) {
         json.endObject();
     }
     EXPECT_EQ(compact.str(), "{\"a\":1, \"p\":{\"x\":1, \"y\":-2}}\n");
-    EXPECT_NE(indented.str().find("\"p\": {\"x\": 1, \"y\": -2}"), std::string::npos) << indented.str();
+    EXPECT_NE(indented.str().find("\"p\": {\"x\": 1, \"y\": -2}"), std::string::npos)
+        << indented.str();
 }
 
 }  // namespace

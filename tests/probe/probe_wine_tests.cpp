@@ -98,14 +98,20 @@ TEST(ProbeExecutable, EventsShowInjectedKeysAndMouseInput) {
         EXPECT_EQ(probe.finish(), 0);
         std::string out = probe.output();
         const char* const wanted[][2] = {
-            {"keyboard #0 keyDown key Q position 26", "\"event\":\"keyDown\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"Q\", \"position\":26}"},
-            {"keyboard #0 keyUp key Q position 26", "\"event\":\"keyUp\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"Q\""},
+            {"keyboard #0 keyDown key Q position 26",
+             "\"event\":\"keyDown\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"Q\", "
+             "\"position\":26}"},
+            {"keyboard #0 keyUp key Q position 26",
+             "\"event\":\"keyUp\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"Q\""},
             {"mouse #0 motion dx ", "\"event\":\"motion\", \"kind\":\"mouse\""},
-            {"mouse #0 buttonDown button 0", "\"event\":\"buttonDown\", \"kind\":\"mouse\", \"index\":0, \"button\":0}"},
-            {"mouse #0 buttonUp button 0", "\"event\":\"buttonUp\", \"kind\":\"mouse\", \"index\":0, \"button\":0}"},
+            {"mouse #0 buttonDown button 0",
+             "\"event\":\"buttonDown\", \"kind\":\"mouse\", \"index\":0, \"button\":0}"},
+            {"mouse #0 buttonUp button 0",
+             "\"event\":\"buttonUp\", \"kind\":\"mouse\", \"index\":0, \"button\":0}"},
         };
         for (const auto& line : wanted) {
-            EXPECT_NE(out.find(line[json ? 1 : 0]), std::string::npos) << line[json ? 1 : 0] << "\n" << out;
+            EXPECT_NE(out.find(line[json ? 1 : 0]), std::string::npos) << line[json ? 1 : 0] << "\n"
+                                                                       << out;
         }
         if (json) saveJsonSample("wine-events.jsonl", out);
     }

@@ -38,8 +38,8 @@ int runChild(const std::string& commandLine, std::string* output) {
         ended = WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0;
         DWORD available = 0, got = 0;
         while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
-               ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer, &got,
-                        nullptr) &&
+               ReadFile(readEnd, buffer, available < sizeof buffer ? available : sizeof buffer,
+                        &got, nullptr) &&
                got > 0) {
             output->append(buffer, got);
         }

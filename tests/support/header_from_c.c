@@ -4,7 +4,8 @@
 typedef char header_codes_are_distinct[(kInputNotFound != kInputCursorUnavailable) ? 1 : -1];
 typedef char header_key_positions[(kKeyApostrophe == kKeyCount - 1) ? 1 : -1];
 
-InputStatus (*const kHeaderExportsFromC[])(void) = {inputSystemSetup, closeAllDevice, getMouseState};
+InputStatus (*const kHeaderExportsFromC[])(void) = {inputSystemSetup, closeAllDevice,
+                                                    getMouseState};
 
 /* Each run-time binding type matches its export's declaration. */
 #define HEADER_TYPEDEF_MATCHES(name) \

@@ -23,7 +23,9 @@ extern "C" {
 
 namespace {
 
-std::string nameOf(const char* name) { return std::string(name, strnlen(name, kProductNameSize)); }
+std::string nameOf(const char* name) {
+    return std::string(name, strnlen(name, kProductNameSize));
+}
 
 // Input reaches DirectInput asynchronously: retry for a bounded time.
 bool eventually(const std::function<bool()>& condition, DWORD milliseconds = 3000) {
@@ -47,7 +49,8 @@ std::vector<GUID> joystickInstances(IDirectInputA* di) {
 
 int attachedJoysticks() {
     IDirectInputA* di = nullptr;
-    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr))) return -1;
+    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr)))
+        return -1;
     int count = static_cast<int>(joystickInstances(di).size());
     di->Release();
     return count;
@@ -57,7 +60,8 @@ int attachedJoysticks() {
 // data format but none of its ranges.
 bool readWithoutRanges(LONG axes[8]) {
     IDirectInputA* di = nullptr;
-    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr))) return false;
+    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr)))
+        return false;
     std::vector<GUID> instances = joystickInstances(di);
     if (instances.empty()) {
         di->Release();
@@ -72,8 +76,8 @@ bool readWithoutRanges(LONG axes[8]) {
         ok = SUCCEEDED(device->GetDeviceState(sizeof state, &state));
     }
     if (ok) {
-        const LONG values[8] = {state.lX, state.lY, state.lZ, state.lRx, state.lRy, state.lRz,
-                                state.rglSlider[0], state.rglSlider[1]};
+        const LONG values[8] = {state.lX,  state.lY,  state.lZ,           state.lRx,
+                                state.lRy, state.lRz, state.rglSlider[0], state.rglSlider[1]};
         memcpy(axes, values, sizeof values);
     }
     if (device != nullptr) device->Release();
@@ -89,24 +93,31 @@ public:
     explicit HidReports(USHORT productId) {
         GUID hid;
         HidD_GetHidGuid(&hid);
-        HDEVINFO set = SetupDiGetClassDevsW(&hid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+        HDEVINFO set =
+            SetupDiGetClassDevsW(&hid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
         SP_DEVICE_INTERFACE_DATA iface = {};
         iface.cbSize = sizeof iface;
-        for (DWORD i = 0; file_ == INVALID_HANDLE_VALUE && SetupDiEnumDeviceInterfaces(set, nullptr, &hid, i, &iface);
+        for (DWORD i = 0; file_ == INVALID_HANDLE_VALUE &&
+                          SetupDiEnumDeviceInterfaces(set, nullptr, &hid, i, &iface);
              ++i) {
             union {
                 SP_DEVICE_INTERFACE_DETAIL_DATA_W detail;
                 char bytes[sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) + MAX_PATH * sizeof(WCHAR)];
             } buffer = {};
             buffer.detail.cbSize = sizeof buffer.detail;
-            if (!SetupDiGetDeviceInterfaceDetailW(set, &iface, &buffer.detail, sizeof buffer, nullptr, nullptr)) continue;
-            HANDLE file = CreateFileW(buffer.detail.DevicePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+            if (!SetupDiGetDeviceInterfaceDetailW(set, &iface, &buffer.detail, sizeof buffer,
+                                                  nullptr, nullptr))
+                continue;
+            HANDLE file = CreateFileW(buffer.detail.DevicePath, GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OVERLAPPED, nullptr);
             if (file == INVALID_HANDLE_VALUE) continue;
             HIDD_ATTRIBUTES attributes = {};
             attributes.Size = sizeof attributes;
-            if (HidD_GetAttributes(file, &attributes) && attributes.ProductID == productId) file_ = file;
-            else CloseHandle(file);
+            if (HidD_GetAttributes(file, &attributes) && attributes.ProductID == productId)
+                file_ = file;
+            else
+                CloseHandle(file);
         }
         SetupDiDestroyDeviceInfoList(set);
         event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -167,8 +178,8 @@ struct JoystickRead {
     }
     bool untouched() const {
         const JoystickRead fresh;
-        return axes.sameAs(fresh.axes) && buttons.sameAs(fresh.buttons) && povs.sameAs(fresh.povs) &&
-               extended.sameAs(fresh.extended);
+        return axes.sameAs(fresh.axes) && buttons.sameAs(fresh.buttons) &&
+               povs.sameAs(fresh.povs) && extended.sameAs(fresh.extended);
     }
 };
 
@@ -178,7 +189,8 @@ protected:
         std::string error;
         ASSERT_TRUE(bus.open(&error)) << error;
         ASSERT_TRUE(bus.unplugAll());
-        ASSERT_TRUE(eventually([] { return attachedJoysticks() == 0; })) << "devices of an earlier test stayed";
+        ASSERT_TRUE(eventually([] { return attachedJoysticks() == 0; }))
+            << "devices of an earlier test stayed";
         WineLibraryTest::SetUp();
     }
     // Leaves no joystick for the next test on Wine's devices.
@@ -211,7 +223,8 @@ protected:
 
     JoystickRead read(int index) {
         JoystickRead r;
-        r.status = lib.getJoystickState(index, r.axes.data, r.buttons.data, r.povs.data, r.extended.data);
+        r.status =
+            lib.getJoystickState(index, r.axes.data, r.buttons.data, r.povs.data, r.extended.data);
         EXPECT_TRUE(r.guardsIntact()) << "a write outside an output";
         return r;
     }
@@ -276,7 +289,8 @@ TEST_F(VirtualJoystickTest, TwoDevicesEachWithItsName) {
 TEST_F(VirtualJoystickTest, NinePluggedEightListed) {
     vjoy::Controller controller;
     for (int i = 0; i < 9; ++i) ASSERT_GE(bus.plug(controller), 0);
-    ASSERT_TRUE(eventually([] { return attachedJoysticks() == 9; }, 10000)) << "not all nine appeared";
+    ASSERT_TRUE(eventually([] { return attachedJoysticks() == 9; }, 10000))
+        << "not all nine appeared";
     int32_t axes, buttons, povs;
     char name[kProductNameSize];
     for (int i = 0; i < 8; ++i) EXPECT_EQ(lib.getJoyInfo(i, &axes, &buttons, &povs, name), 0) << i;
@@ -320,10 +334,13 @@ TEST_F(VirtualJoystickTest, OpenRangesEveryAxis) {
         for (const Point& p : c.points) {
             SCOPED_TRACE(std::string(p.what) + " of " + std::to_string(c.layout.logicalMin) + ".." +
                          std::to_string(c.layout.logicalMax));
-            JoystickRead r = feedAndRead(id, 0, allAxes(p.fed), [&](const JoystickRead& r) {
-                return std::all_of(r.axes.data, r.axes.data + 8,
-                                   [&](int32_t v) { return v >= p.low && v <= p.high; });
-            }, c.layout);
+            JoystickRead r = feedAndRead(
+                id, 0, allAxes(p.fed),
+                [&](const JoystickRead& r) {
+                    return std::all_of(r.axes.data, r.axes.data + 8,
+                                       [&](int32_t v) { return v >= p.low && v <= p.high; });
+                },
+                c.layout);
             ASSERT_EQ(r.status, 0);
             for (int a = 0; a < 8; ++a) {
                 EXPECT_GE(r.axes.data[a], p.low) << "axis " << a;
@@ -378,7 +395,8 @@ TEST_F(VirtualJoystickTest, ReportsAtTheIntervalOrOnlyOnChange) {
         // A change is sent at once in either mode.
         ASSERT_TRUE(bus.setInput(id, {}, allAxes(-777)));
         EXPECT_GE(reports.countFor(c.intervalMs == 0 ? 300 : 1), 1);
-        JoystickRead after = feedAndRead(id, 0, allAxes(-777), [](const JoystickRead& r) { return r.axes.data[0] == -777; });
+        JoystickRead after = feedAndRead(
+            id, 0, allAxes(-777), [](const JoystickRead& r) { return r.axes.data[0] == -777; });
         EXPECT_EQ(after.axes.data[0], -777);
         EXPECT_EQ(lib.closeAllDevice(), 0);
         unplug(id);
@@ -449,19 +467,25 @@ TEST_F(OpenJoystickTest, HatInEveryDirectionAndCentred) {
 // The device has no velocity, acceleration or force usages: all 24 read 0,
 // and every one is written.
 TEST_F(OpenJoystickTest, ExtendedValuesAreWrittenAsZero) {
-    JoystickRead r = feedAndRead(id, 0, allAxes(100), [](const JoystickRead& r) { return r.axes.data[0] == 100; });
+    JoystickRead r = feedAndRead(id, 0, allAxes(100),
+                                 [](const JoystickRead& r) { return r.axes.data[0] == 100; });
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(std::vector<int32_t>(r.extended.data, r.extended.data + 24), std::vector<int32_t>(24, 0));
+    EXPECT_EQ(std::vector<int32_t>(r.extended.data, r.extended.data + 24),
+              std::vector<int32_t>(24, 0));
 }
 
 TEST_F(OpenJoystickTest, CloseAndReopen) {
-    ASSERT_EQ(feedAndRead(id, 0, allAxes(1000), [](const JoystickRead& r) { return r.axes.data[7] == 1000; }).status, 0);
+    ASSERT_EQ(feedAndRead(id, 0, allAxes(1000),
+                          [](const JoystickRead& r) { return r.axes.data[7] == 1000; })
+                  .status,
+              0);
     ASSERT_EQ(lib.closeObject(0, 0), 0);
     JoystickRead closed = read(0);
     EXPECT_EQ(closed.status, kInputNoDevice);
     EXPECT_TRUE(closed.untouched());
     ASSERT_EQ(lib.openDevice(0, 0), 0);
-    JoystickRead r = feedAndRead(id, 0, allAxes(-2000), [](const JoystickRead& r) { return r.axes.data[7] == -2000; });
+    JoystickRead r = feedAndRead(id, 0, allAxes(-2000),
+                                 [](const JoystickRead& r) { return r.axes.data[7] == -2000; });
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.axes.data[0], -2000);
 }
@@ -482,7 +506,8 @@ TEST_F(VirtualJoystickTest, TwoOpenJoysticksEachReadTheirOwn) {
     ASSERT_TRUE(bus.setInput(first, {}, a));
     ASSERT_TRUE(bus.setInput(second, {}, b));
     auto shows = [](const JoystickRead& r, const vjoy::JoystickInput& in) {
-        return r.status == 0 && r.axes.data[0] == in.axes[0] && r.buttons.data[0] == (in.buttons & 1) &&
+        return r.status == 0 && r.axes.data[0] == in.axes[0] &&
+               r.buttons.data[0] == (in.buttons & 1) &&
                r.buttons.data[1] == ((in.buttons >> 1) & 1);
     };
     JoystickRead r0, r1;
@@ -490,13 +515,17 @@ TEST_F(VirtualJoystickTest, TwoOpenJoysticksEachReadTheirOwn) {
         r0 = read(indexOfFirst);
         r1 = read(1 - indexOfFirst);
         return shows(r0, a) && shows(r1, b);
-    })) << r0.axes.data[0] << " " << r1.axes.data[0];
+    })) << r0.axes.data[0]
+        << " " << r1.axes.data[0];
 }
 
 // After an unplug the open joystick stops reading, its outputs untouched; after
 // everything is closed and the device plugged again, it is found and read anew.
 TEST_F(OpenJoystickTest, UnpluggedWhileOpenThenFoundAgain) {
-    ASSERT_EQ(feedAndRead(id, 0, allAxes(333), [](const JoystickRead& r) { return r.axes.data[0] == 333; }).status, 0);
+    ASSERT_EQ(feedAndRead(id, 0, allAxes(333),
+                          [](const JoystickRead& r) { return r.axes.data[0] == 333; })
+                  .status,
+              0);
     ASSERT_TRUE(bus.unplug(id));
     JoystickRead lost;
     // One read may still succeed with the state from before the unplug.
@@ -521,7 +550,8 @@ TEST_F(OpenJoystickTest, UnpluggedWhileOpenThenFoundAgain) {
     ASSERT_EQ(lib.getJoyInfo(0, &axes, &buttons, &povs, name), 0);
     EXPECT_EQ(nameOf(name), "Replugged Stick");
     ASSERT_EQ(lib.openDevice(0, 0), 0);
-    JoystickRead r = feedAndRead(replugged, 0, allAxes(-444), [](const JoystickRead& r) { return r.axes.data[0] == -444; });
+    JoystickRead r = feedAndRead(replugged, 0, allAxes(-444),
+                                 [](const JoystickRead& r) { return r.axes.data[0] == -444; });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.axes.data[5], -444);
 }
@@ -549,7 +579,8 @@ TEST_F(OpenJoystickTest, ReplugWhileAKeyboardStaysOpen) {
     ASSERT_EQ(lib.openDevice(0, 0), 0);
     ASSERT_EQ(lib.getJoyInfo(0, &axes, &buttons, &povs, name), 0);
     EXPECT_EQ(nameOf(name), "Replugged Stick");
-    JoystickRead r = feedAndRead(replugged, 0, allAxes(55), [](const JoystickRead& r) { return r.axes.data[0] == 55; });
+    JoystickRead r = feedAndRead(replugged, 0, allAxes(55),
+                                 [](const JoystickRead& r) { return r.axes.data[0] == 55; });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.axes.data[0], 55);
 }

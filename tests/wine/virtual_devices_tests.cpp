@@ -32,7 +32,9 @@ bool eventually(const std::function<bool()>& condition, DWORD milliseconds = 300
     return condition();
 }
 
-std::string nameOf(const char* name) { return std::string(name, strnlen(name, kProductNameSize)); }
+std::string nameOf(const char* name) {
+    return std::string(name, strnlen(name, kProductNameSize));
+}
 
 class VirtualDevicesCommandTest : public WineLibraryTest {
 protected:
@@ -49,7 +51,8 @@ protected:
     std::string plug(const std::string& options) {
         CommandRun run = command("plug " + options);
         EXPECT_EQ(run.code, 0) << run.output;
-        while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r')) run.output.pop_back();
+        while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r'))
+            run.output.pop_back();
         return run.output;
     }
     struct Joystick {
@@ -58,11 +61,14 @@ protected:
         int32_t povs[4];
         int32_t extended[24];
     };
-    bool read(Joystick* j) { return lib.getJoystickState(0, j->axes, j->buttons, j->povs, j->extended) == 0; }
+    bool read(Joystick* j) {
+        return lib.getJoystickState(0, j->axes, j->buttons, j->povs, j->extended) == 0;
+    }
 };
 
 const char kDescribed[] =
-    "--name \"Described Stick\" --axes X,Y,Rz --buttons 12 --hats 3 --range 0 1023 --report on-change";
+    "--name \"Described Stick\" --axes X,Y,Rz --buttons 12 --hats 3 --range 0 1023 --report "
+    "on-change";
 
 TEST_F(VirtualDevicesCommandTest, PlugsTheJoystickAsDescribedAndSetsOnlyTheNamedControls) {
     std::string id = plug(kDescribed);
@@ -102,7 +108,9 @@ TEST_F(VirtualDevicesCommandTest, PlugsTheJoystickAsDescribedAndSetsOnlyTheNamed
 TEST_F(VirtualDevicesCommandTest, BadValuesExitWithTwoAndChangeNothing) {
     std::string id = plug(kDescribed);
     ASSERT_EQ(command("set " + id + " --axis X 100").code, 0);
-    const std::string unplugged = "{\"t\":1, \"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Stick\"}\n";
+    const std::string unplugged =
+        "{\"t\":1, \"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, "
+        "\"name\":\"Stick\"}\n";
     const std::pair<std::string, const char*> cases[] = {
         {"set " + id + " --hat 0 sideways", "\"sideways\" is not a hat direction"},
         {"set " + id + " --hat 0 10", "\"10\" is not a hat direction"},
@@ -142,7 +150,8 @@ TEST_F(VirtualDevicesCommandTest, BadValuesExitWithTwoAndChangeNothing) {
         EXPECT_NE(run.output.find(c.second), std::string::npos) << run.output;
     }
     ASSERT_EQ(lib.openDevice(0, 0), 0);
-    ASSERT_EQ(command("set " + id + " --button 0 down").code, 0);  // an on-change device reports on a change
+    ASSERT_EQ(command("set " + id + " --button 0 down").code,
+              0);  // an on-change device reports on a change
     Joystick j;
     EXPECT_TRUE(eventually([&] { return read(&j) && j.buttons[0] == 1; }));
     EXPECT_NEAR(j.axes[0], -32768 + 100 * 64, 64);
@@ -195,7 +204,9 @@ TEST_F(VirtualDevicesCommandTest, MouseMotionButtonsAndWheelAsSent) {
     for (const auto& m : moves) {
         SCOPED_TRACE(std::to_string(m.first) + "," + std::to_string(m.second));
         x = y = 0;
-        ASSERT_EQ(command("mouse move " + std::to_string(m.first) + " " + std::to_string(m.second)).code, 0);
+        ASSERT_EQ(
+            command("mouse move " + std::to_string(m.first) + " " + std::to_string(m.second)).code,
+            0);
         eventually([&] { return drain() && x == m.first && y == m.second; });
         Sleep(100);
         drain();
@@ -218,42 +229,63 @@ TEST_F(VirtualDevicesCommandTest, MouseMotionButtonsAndWheelAsSent) {
 // A bad recording is named by its line and fault, exits 2 and plugs nothing.
 TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
     const std::string description =
-        "{\"event\":\"recording\", \"recordingVersion\":1, \"schemaVersion\":1, \"version\":\"1.1.0\", "
+        "{\"event\":\"recording\", \"recordingVersion\":1, \"schemaVersion\":1, "
+        "\"version\":\"1.1.0\", "
         "\"devices\":[{\"kind\":\"joystick\", \"index\":0, \"name\":\"Stick\", "
         "\"counts\":{\"axes\":2, \"buttons\":4, \"povs\":1}}, "
         "{\"kind\":\"keyboard\", \"index\":0, \"name\":\"Keys\", \"counts\":{\"keys\":101}}]}\n";
-    const std::string axis = "{\"t\":0.500, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", \"value\":100}\n";
-    const std::string unplugged = "{\"t\":1, \"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Stick\"}\n";
+    const std::string axis =
+        "{\"t\":0.500, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", "
+        "\"value\":100}\n";
+    const std::string unplugged =
+        "{\"t\":1, \"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, "
+        "\"name\":\"Stick\"}\n";
     const std::pair<std::string, const char*> cases[] = {
         {"", ":1: the file is empty"},
         {"not json\n", ":1: not JSON"},
         {"{\"event\":\"start\"}\n", ":1: not a recording"},
-        {"{\"event\":\"recording\", \"recordingVersion\":3, \"devices\":[]}\n", ":1: recordingVersion 3 is unknown (this replay reads 1 to 2)"},
-        {description + axis + "{\"t\":0.400, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"Y\", \"value\":1}\n",
+        {"{\"event\":\"recording\", \"recordingVersion\":3, \"devices\":[]}\n",
+         ":1: recordingVersion 3 is unknown (this replay reads 1 to 2)"},
+        {description + axis +
+             "{\"t\":0.400, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, "
+             "\"axis\":\"Y\", \"value\":1}\n",
          ":3: the time goes backwards: 0.400 after 0.500"},
-        {description + "{\"t\":1, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":1, \"axis\":\"X\", \"value\":1}\n",
+        {description + "{\"t\":1, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":1, "
+                       "\"axis\":\"X\", \"value\":1}\n",
          ":2: a change of joystick #1, which the recording does not describe"},
-        {description + "{\"t\":1, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", \"value\":40000}\n",
+        {description + "{\"t\":1, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, "
+                       "\"axis\":\"X\", \"value\":40000}\n",
          ":2: \"value\" needs a whole number from -32768 to 32767"},
-        {description + "{\"t\":1, \"event\":\"buttonDown\", \"kind\":\"joystick\", \"index\":0, \"button\":4}\n",
+        {description + "{\"t\":1, \"event\":\"buttonDown\", \"kind\":\"joystick\", \"index\":0, "
+                       "\"button\":4}\n",
          ":2: joystick #0 has 4 buttons"},
-        {description + "{\"t\":1, \"event\":\"pov\", \"kind\":\"joystick\", \"index\":0, \"pov\":0, \"value\":360}\n",
+        {description + "{\"t\":1, \"event\":\"pov\", \"kind\":\"joystick\", \"index\":0, "
+                       "\"pov\":0, \"value\":360}\n",
          ":2: \"value\" needs a whole number from -1 to 359"},
-        {description + "{\"t\":1, \"event\":\"keyDown\", \"kind\":\"keyboard\", \"index\":0, \"key\":\"W\", \"position\":26}\n",
+        {description + "{\"t\":1, \"event\":\"keyDown\", \"kind\":\"keyboard\", \"index\":0, "
+                       "\"key\":\"W\", \"position\":26}\n",
          ":2: position 26 is the key Q, not \"W\""},
-        {description + unplugged + "{\"t\":2, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", \"value\":1}\n",
+        {description + unplugged +
+             "{\"t\":2, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, \"axis\":\"X\", "
+             "\"value\":1}\n",
          ":3: a change of joystick #0, which is unplugged at this point"},
-        {description + unplugged + unplugged, ":3: joystick #0 is unplugged, but none is plugged at this point"},
-        {description + "{\"t\":1, \"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Pad\"}\n",
+        {description + unplugged + unplugged,
+         ":3: joystick #0 is unplugged, but none is plugged at this point"},
+        {description + "{\"t\":1, \"event\":\"unplugged\", \"kind\":\"joystick\", \"index\":0, "
+                       "\"name\":\"Pad\"}\n",
          ":2: joystick #0 is \"Stick\", not \"Pad\""},
-        {description + "{\"t\":0.1, \"event\":\"plugged\", \"kind\":\"joystick\", \"index\":0, \"name\":\"Stick\"}\n",
+        {description + "{\"t\":0.1, \"event\":\"plugged\", \"kind\":\"joystick\", \"index\":0, "
+                       "\"name\":\"Stick\"}\n",
          ":2: joystick #0 is plugged, but one is plugged already"},
-        {description + "{\"t\":0.1, \"event\":\"plugged\", \"kind\":\"joystick\", \"index\":1, \"name\":\"Pad\"}\n",
+        {description + "{\"t\":0.1, \"event\":\"plugged\", \"kind\":\"joystick\", \"index\":1, "
+                       "\"name\":\"Pad\"}\n",
          ":2: joystick #1 \"Pad\" is new and its line carries no \"counts\""},
-        {description + "{\"t\":0.1, \"event\":\"plugged\", \"kind\":\"joystick\", \"index\":1, \"name\":\"Pad\", "
+        {description + "{\"t\":0.1, \"event\":\"plugged\", \"kind\":\"joystick\", \"index\":1, "
+                       "\"name\":\"Pad\", "
                        "\"counts\":{\"axes\":2, \"buttons\":40, \"povs\":0}}\n",
          ":2: \"buttons\" needs a whole number from 0 to 32"},
-        {description + "{\"t\":1, \"event\":\"jump\", \"kind\":\"joystick\", \"index\":0}\n", ":2: an unknown event \"jump\""},
+        {description + "{\"t\":1, \"event\":\"jump\", \"kind\":\"joystick\", \"index\":0}\n",
+         ":2: an unknown event \"jump\""},
         {description + axis + "{\"event\":\"end\"}\n" + axis, ":4: a line after the end line"},
         {description + axis + "{\"t\":0.6, \"event\":\"axis\"\n", ":3: not JSON"},
     };

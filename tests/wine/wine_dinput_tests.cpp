@@ -66,8 +66,8 @@ void sendKey(WORD scan, bool extended, bool up) {
     INPUT input = {};
     input.type = INPUT_KEYBOARD;
     input.ki.wScan = scan;
-    input.ki.dwFlags = KEYEVENTF_SCANCODE | (extended ? KEYEVENTF_EXTENDEDKEY : 0) |
-                       (up ? KEYEVENTF_KEYUP : 0);
+    input.ki.dwFlags =
+        KEYEVENTF_SCANCODE | (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (up ? KEYEVENTF_KEYUP : 0);
     SendInput(1, &input, sizeof input);
 }
 
@@ -128,7 +128,8 @@ TEST_F(WineDirectInputTest, InjectedMouseInputReachesBothModes) {
         movedX += position[0];
         movedY += position[1];
         return movedX > 0 && movedY > 0;
-    })) << movedX << "," << movedY;
+    })) << movedX
+        << "," << movedY;
 
     INPUT press = {};
     press.type = INPUT_MOUSE;

@@ -7,15 +7,16 @@
 #include "bus_protocol.h"
 
 /* hidclass.h in mingw-w64 has placeholder values for these. */
-#define HID_IOCTL(n) CTL_CODE(FILE_DEVICE_KEYBOARD, (n), METHOD_NEITHER, FILE_ANY_ACCESS)
+#define HID_IOCTL(n)                    CTL_CODE(FILE_DEVICE_KEYBOARD, (n), METHOD_NEITHER, FILE_ANY_ACCESS)
 #define IOCTL_HID_GET_DEVICE_DESCRIPTOR HID_IOCTL(0)
 #define IOCTL_HID_GET_REPORT_DESCRIPTOR HID_IOCTL(1)
-#define IOCTL_HID_READ_REPORT HID_IOCTL(2)
-#define IOCTL_HID_GET_STRING HID_IOCTL(4)
-#define IOCTL_HID_ACTIVATE_DEVICE HID_IOCTL(7)
-#define IOCTL_HID_DEACTIVATE_DEVICE HID_IOCTL(8)
+#define IOCTL_HID_READ_REPORT           HID_IOCTL(2)
+#define IOCTL_HID_GET_STRING            HID_IOCTL(4)
+#define IOCTL_HID_ACTIVATE_DEVICE       HID_IOCTL(7)
+#define IOCTL_HID_DEACTIVATE_DEVICE     HID_IOCTL(8)
 #define IOCTL_HID_GET_DEVICE_ATTRIBUTES HID_IOCTL(9)
-#define IOCTL_HID_GET_INPUT_REPORT CTL_CODE(FILE_DEVICE_KEYBOARD, 104, METHOD_OUT_DIRECT, FILE_ANY_ACCESS)
+#define IOCTL_HID_GET_INPUT_REPORT \
+    CTL_CODE(FILE_DEVICE_KEYBOARD, 104, METHOD_OUT_DIRECT, FILE_ANY_ACCESS)
 
 typedef struct {
     ULONG Size;
@@ -44,12 +45,16 @@ typedef struct {
 } HidTransferPacket;
 
 /* Wine's hidclass asks for strings by these indices. */
-enum { kStringManufacturer = 1, kStringProduct = 2, kStringSerial = 3 };
+enum {
+    kStringManufacturer = 1,
+    kStringProduct = 2,
+    kStringSerial = 3
+};
 
 /* The steady reports' thread looks again at least this often, so that a
  * device plugged while it waits starts its reports soon. */
 #define LONGEST_WAIT_100NS (10LL * 1000 * 10)
-#define MS_100NS (10LL * 1000)
+#define MS_100NS           (10LL * 1000)
 
 typedef struct {
     BOOLEAN isChild;
@@ -198,22 +203,22 @@ static WCHAR* queryId(Child* child, BUS_QUERY_ID_TYPE type) {
     WCHAR ids[64];
     ULONG n = 0;
     switch (type) {
-    case BusQueryDeviceID:
-    case BusQueryHardwareIDs:
-        n = appendText(ids, n, L"VOVEJOY\\VID_");
-        n = appendHex4(ids, n, child->plug.vendorId);
-        n = appendText(ids, n, L"&PID_");
-        n = appendHex4(ids, n, child->plug.productId);
-        break;
-    case BusQueryCompatibleIDs:
-        /* Matches the pass-through HID minidriver Wine installs. */
-        n = appendText(ids, n, L"WINEBUS\\WINE_COMP_HID");
-        break;
-    case BusQueryInstanceID:
-        n = appendDecimal(ids, n, child->instance);
-        break;
-    default:
-        return NULL;
+        case BusQueryDeviceID:
+        case BusQueryHardwareIDs:
+            n = appendText(ids, n, L"VOVEJOY\\VID_");
+            n = appendHex4(ids, n, child->plug.vendorId);
+            n = appendText(ids, n, L"&PID_");
+            n = appendHex4(ids, n, child->plug.productId);
+            break;
+        case BusQueryCompatibleIDs:
+            /* Matches the pass-through HID minidriver Wine installs. */
+            n = appendText(ids, n, L"WINEBUS\\WINE_COMP_HID");
+            break;
+        case BusQueryInstanceID:
+            n = appendDecimal(ids, n, child->instance);
+            break;
+        default:
+            return NULL;
     }
     ids[n++] = 0;
     if (type == BusQueryHardwareIDs || type == BusQueryCompatibleIDs) ids[n++] = 0;
@@ -228,45 +233,45 @@ static NTSTATUS childPnp(DEVICE_OBJECT* device, IRP* irp) {
     KIRQL irql;
 
     switch (stack->MinorFunction) {
-    case IRP_MN_QUERY_ID: {
-        WCHAR* ids = queryId(child, stack->Parameters.QueryId.IdType);
-        if (ids != NULL) {
-            status = STATUS_SUCCESS;
-            information = (ULONG_PTR)ids;
-        } else if (stack->Parameters.QueryId.IdType <= BusQueryInstanceID) {
-            status = STATUS_NO_MEMORY;
+        case IRP_MN_QUERY_ID: {
+            WCHAR* ids = queryId(child, stack->Parameters.QueryId.IdType);
+            if (ids != NULL) {
+                status = STATUS_SUCCESS;
+                information = (ULONG_PTR)ids;
+            } else if (stack->Parameters.QueryId.IdType <= BusQueryInstanceID) {
+                status = STATUS_NO_MEMORY;
+            }
+            break;
         }
-        break;
-    }
-    case IRP_MN_QUERY_CAPABILITIES:
-    case IRP_MN_START_DEVICE:
-        status = STATUS_SUCCESS;
-        break;
-    case IRP_MN_SURPRISE_REMOVAL: {
-        KeAcquireSpinLock(&gLock, &irql);
-        child->removed = TRUE;
-        IRP* read = child->pendingRead;
-        child->pendingRead = NULL;
-        KeReleaseSpinLock(&gLock, irql);
-        if (read != NULL) complete(read, STATUS_DELETE_PENDING, 0);
-        status = STATUS_SUCCESS;
-        break;
-    }
-    case IRP_MN_REMOVE_DEVICE: {
-        KeAcquireSpinLock(&gLock, &irql);
-        BOOLEAN gone = child->unplugged;
-        IRP* read = child->pendingRead;
-        child->pendingRead = NULL;
-        child->removed = TRUE;
-        if (gone) gChildren[child->slot] = NULL;
-        KeReleaseSpinLock(&gLock, irql);
-        if (read != NULL) complete(read, STATUS_DELETE_PENDING, 0);
-        complete(irp, STATUS_SUCCESS, 0);
-        if (gone) IoDeleteDevice(device);
-        return STATUS_SUCCESS;
-    }
-    default:
-        break;
+        case IRP_MN_QUERY_CAPABILITIES:
+        case IRP_MN_START_DEVICE:
+            status = STATUS_SUCCESS;
+            break;
+        case IRP_MN_SURPRISE_REMOVAL: {
+            KeAcquireSpinLock(&gLock, &irql);
+            child->removed = TRUE;
+            IRP* read = child->pendingRead;
+            child->pendingRead = NULL;
+            KeReleaseSpinLock(&gLock, irql);
+            if (read != NULL) complete(read, STATUS_DELETE_PENDING, 0);
+            status = STATUS_SUCCESS;
+            break;
+        }
+        case IRP_MN_REMOVE_DEVICE: {
+            KeAcquireSpinLock(&gLock, &irql);
+            BOOLEAN gone = child->unplugged;
+            IRP* read = child->pendingRead;
+            child->pendingRead = NULL;
+            child->removed = TRUE;
+            if (gone) gChildren[child->slot] = NULL;
+            KeReleaseSpinLock(&gLock, irql);
+            if (read != NULL) complete(read, STATUS_DELETE_PENDING, 0);
+            complete(irp, STATUS_SUCCESS, 0);
+            if (gone) IoDeleteDevice(device);
+            return STATUS_SUCCESS;
+        }
+        default:
+            break;
     }
     return complete(irp, status, information);
 }
@@ -280,71 +285,74 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
     if (child->removed) return complete(irp, STATUS_DELETE_PENDING, 0);
 
     switch (stack->Parameters.DeviceIoControl.IoControlCode) {
-    case IOCTL_HID_GET_DEVICE_ATTRIBUTES: {
-        HidAttributes* attributes = irp->UserBuffer;
-        if (outLength < sizeof *attributes) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
-        RtlZeroMemory(attributes, sizeof *attributes);
-        attributes->Size = sizeof *attributes;
-        attributes->VendorID = child->plug.vendorId;
-        attributes->ProductID = child->plug.productId;
-        attributes->VersionNumber = 0x0100;
-        return complete(irp, STATUS_SUCCESS, sizeof *attributes);
-    }
-    case IOCTL_HID_GET_DEVICE_DESCRIPTOR: {
-        HidDescriptor* descriptor = irp->UserBuffer;
-        if (outLength < sizeof *descriptor) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
-        RtlZeroMemory(descriptor, sizeof *descriptor);
-        descriptor->bLength = sizeof *descriptor;
-        descriptor->bDescriptorType = 0x21;
-        descriptor->bcdHID = 0x0100;
-        descriptor->bNumDescriptors = 1;
-        descriptor->bReportType = 0x22;
-        descriptor->wReportLength = (USHORT)child->plug.descriptorLength;
-        return complete(irp, STATUS_SUCCESS, sizeof *descriptor);
-    }
-    case IOCTL_HID_GET_REPORT_DESCRIPTOR:
-        if (outLength < child->plug.descriptorLength) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
-        RtlCopyMemory(irp->UserBuffer, child->plug.descriptor, child->plug.descriptorLength);
-        return complete(irp, STATUS_SUCCESS, child->plug.descriptorLength);
-    case IOCTL_HID_GET_STRING: {
-        ULONG index = (ULONG)(ULONG_PTR)stack->Parameters.DeviceIoControl.Type3InputBuffer & 0xFFFF;
-        const USHORT* text = index == kStringManufacturer ? child->plug.manufacturer
-                             : index == kStringProduct    ? child->plug.product
-                             : index == kStringSerial     ? child->plug.serial
-                                                          : NULL;
-        if (text == NULL) return complete(irp, STATUS_NOT_IMPLEMENTED, 0);
-        ULONG bytes = (wideLength(text, VJOY_MAX_STRING - 1) + 1) * sizeof(WCHAR);
-        if (outLength < bytes) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
-        RtlCopyMemory(irp->UserBuffer, text, bytes);
-        ((USHORT*)irp->UserBuffer)[bytes / sizeof(WCHAR) - 1] = 0;
-        return complete(irp, STATUS_SUCCESS, bytes);
-    }
-    case IOCTL_HID_GET_INPUT_REPORT: {
-        HidTransferPacket* packet = irp->UserBuffer;
-        ULONG length = child->plug.reportLength + 1;
-        if (packet == NULL || packet->reportBufferLen < length) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
-        KeAcquireSpinLock(&gLock, &irql);
-        packet->reportBuffer[0] = 0;
-        RtlCopyMemory(packet->reportBuffer + 1, child->plug.report, child->plug.reportLength);
-        KeReleaseSpinLock(&gLock, irql);
-        packet->reportBufferLen = length;
-        return complete(irp, STATUS_SUCCESS, length);
-    }
-    case IOCTL_HID_READ_REPORT: {
-        /* Answered by the next change or, on a steady device, the next tick. */
-        KeAcquireSpinLock(&gLock, &irql);
-        IRP* previous = child->pendingRead;
-        child->pendingRead = irp;
-        IoMarkIrpPending(irp);
-        KeReleaseSpinLock(&gLock, irql);
-        if (previous != NULL) complete(previous, STATUS_CANCELLED, 0);
-        return STATUS_PENDING;
-    }
-    case IOCTL_HID_ACTIVATE_DEVICE:
-    case IOCTL_HID_DEACTIVATE_DEVICE:
-        return complete(irp, STATUS_SUCCESS, 0);
-    default:
-        return complete(irp, STATUS_NOT_SUPPORTED, 0);
+        case IOCTL_HID_GET_DEVICE_ATTRIBUTES: {
+            HidAttributes* attributes = irp->UserBuffer;
+            if (outLength < sizeof *attributes) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
+            RtlZeroMemory(attributes, sizeof *attributes);
+            attributes->Size = sizeof *attributes;
+            attributes->VendorID = child->plug.vendorId;
+            attributes->ProductID = child->plug.productId;
+            attributes->VersionNumber = 0x0100;
+            return complete(irp, STATUS_SUCCESS, sizeof *attributes);
+        }
+        case IOCTL_HID_GET_DEVICE_DESCRIPTOR: {
+            HidDescriptor* descriptor = irp->UserBuffer;
+            if (outLength < sizeof *descriptor) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
+            RtlZeroMemory(descriptor, sizeof *descriptor);
+            descriptor->bLength = sizeof *descriptor;
+            descriptor->bDescriptorType = 0x21;
+            descriptor->bcdHID = 0x0100;
+            descriptor->bNumDescriptors = 1;
+            descriptor->bReportType = 0x22;
+            descriptor->wReportLength = (USHORT)child->plug.descriptorLength;
+            return complete(irp, STATUS_SUCCESS, sizeof *descriptor);
+        }
+        case IOCTL_HID_GET_REPORT_DESCRIPTOR:
+            if (outLength < child->plug.descriptorLength)
+                return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
+            RtlCopyMemory(irp->UserBuffer, child->plug.descriptor, child->plug.descriptorLength);
+            return complete(irp, STATUS_SUCCESS, child->plug.descriptorLength);
+        case IOCTL_HID_GET_STRING: {
+            ULONG index =
+                (ULONG)(ULONG_PTR)stack->Parameters.DeviceIoControl.Type3InputBuffer & 0xFFFF;
+            const USHORT* text = index == kStringManufacturer ? child->plug.manufacturer
+                                 : index == kStringProduct    ? child->plug.product
+                                 : index == kStringSerial     ? child->plug.serial
+                                                              : NULL;
+            if (text == NULL) return complete(irp, STATUS_NOT_IMPLEMENTED, 0);
+            ULONG bytes = (wideLength(text, VJOY_MAX_STRING - 1) + 1) * sizeof(WCHAR);
+            if (outLength < bytes) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
+            RtlCopyMemory(irp->UserBuffer, text, bytes);
+            ((USHORT*)irp->UserBuffer)[bytes / sizeof(WCHAR) - 1] = 0;
+            return complete(irp, STATUS_SUCCESS, bytes);
+        }
+        case IOCTL_HID_GET_INPUT_REPORT: {
+            HidTransferPacket* packet = irp->UserBuffer;
+            ULONG length = child->plug.reportLength + 1;
+            if (packet == NULL || packet->reportBufferLen < length)
+                return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
+            KeAcquireSpinLock(&gLock, &irql);
+            packet->reportBuffer[0] = 0;
+            RtlCopyMemory(packet->reportBuffer + 1, child->plug.report, child->plug.reportLength);
+            KeReleaseSpinLock(&gLock, irql);
+            packet->reportBufferLen = length;
+            return complete(irp, STATUS_SUCCESS, length);
+        }
+        case IOCTL_HID_READ_REPORT: {
+            /* Answered by the next change or, on a steady device, the next tick. */
+            KeAcquireSpinLock(&gLock, &irql);
+            IRP* previous = child->pendingRead;
+            child->pendingRead = irp;
+            IoMarkIrpPending(irp);
+            KeReleaseSpinLock(&gLock, irql);
+            if (previous != NULL) complete(previous, STATUS_CANCELLED, 0);
+            return STATUS_PENDING;
+        }
+        case IOCTL_HID_ACTIVATE_DEVICE:
+        case IOCTL_HID_DEACTIVATE_DEVICE:
+            return complete(irp, STATUS_SUCCESS, 0);
+        default:
+            return complete(irp, STATUS_NOT_SUPPORTED, 0);
     }
 }
 
@@ -364,7 +372,8 @@ static NTSTATUS plugChild(const VjoyPlug* plug, ULONG* id) {
     RtlInitUnicodeString(&name, nameBuffer);
 
     DEVICE_OBJECT* device;
-    NTSTATUS status = IoCreateDevice(gDriver, sizeof(Child), &name, FILE_DEVICE_BUS_EXTENDER, 0, FALSE, &device);
+    NTSTATUS status =
+        IoCreateDevice(gDriver, sizeof(Child), &name, FILE_DEVICE_BUS_EXTENDER, 0, FALSE, &device);
     if (!NT_SUCCESS(status)) return status;
     Child* child = device->DeviceExtension;
     RtlZeroMemory(child, sizeof *child);
@@ -403,103 +412,105 @@ static NTSTATUS busControl(DEVICE_OBJECT* device, IRP* irp) {
     KIRQL irql;
 
     switch (stack->Parameters.DeviceIoControl.IoControlCode) {
-    case IOCTL_VJOY_PLUG: {
-        if (inLength != sizeof(VjoyPlug) || outLength < sizeof(ULONG)) {
-            return complete(irp, STATUS_INVALID_PARAMETER, 0);
-        }
-        ULONG id;
-        NTSTATUS status = plugChild(buffer, &id);
-        if (!NT_SUCCESS(status)) return complete(irp, status, 0);
-        *(ULONG*)buffer = id;
-        return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
-    }
-    case IOCTL_VJOY_SET_INPUT: {
-        const VjoyInput* input = buffer;
-        if (inLength < sizeof *input || input->id >= VJOY_MAX_DEVICES) {
-            return complete(irp, STATUS_INVALID_PARAMETER, 0);
-        }
-        KeAcquireSpinLock(&gLock, &irql);
-        IRP* read = NULL;
-        NTSTATUS status = STATUS_NO_SUCH_DEVICE;
-        DEVICE_OBJECT* childDevice = gChildren[input->id];
-        if (childDevice != NULL) {
-            Child* child = childDevice->DeviceExtension;
-            if (child->unplugged) {
-                status = STATUS_NO_SUCH_DEVICE;
-            } else if (input->reportLength != child->plug.reportLength) {
-                status = STATUS_INVALID_PARAMETER;
-            } else {
-                RtlCopyMemory(child->plug.report, input->report, input->reportLength);
-                RtlCopyMemory(child->plug.note, input->note, sizeof input->note);
-                if (!child->removed) read = takeReadWithReport(child);
-                status = STATUS_SUCCESS;
+        case IOCTL_VJOY_PLUG: {
+            if (inLength != sizeof(VjoyPlug) || outLength < sizeof(ULONG)) {
+                return complete(irp, STATUS_INVALID_PARAMETER, 0);
             }
+            ULONG id;
+            NTSTATUS status = plugChild(buffer, &id);
+            if (!NT_SUCCESS(status)) return complete(irp, status, 0);
+            *(ULONG*)buffer = id;
+            return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
         }
-        KeReleaseSpinLock(&gLock, irql);
-        if (read != NULL) IoCompleteRequest(read, IO_NO_INCREMENT);
-        return complete(irp, status, 0);
-    }
-    case IOCTL_VJOY_UNPLUG: {
-        if (inLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
-        ULONG id = *(ULONG*)buffer;
-        NTSTATUS status = id == VJOY_ALL ? STATUS_SUCCESS : STATUS_NO_SUCH_DEVICE;
-        KeAcquireSpinLock(&gLock, &irql);
-        for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
-            if (gChildren[i] == NULL || (id != VJOY_ALL && id != i)) continue;
-            Child* child = gChildren[i]->DeviceExtension;
-            if (!child->unplugged) {
-                child->unplugged = TRUE;
-                status = STATUS_SUCCESS;
+        case IOCTL_VJOY_SET_INPUT: {
+            const VjoyInput* input = buffer;
+            if (inLength < sizeof *input || input->id >= VJOY_MAX_DEVICES) {
+                return complete(irp, STATUS_INVALID_PARAMETER, 0);
             }
-        }
-        KeReleaseSpinLock(&gLock, irql);
-        if (NT_SUCCESS(status)) IoInvalidateDeviceRelations(gBus->rootPdo, BusRelations);
-        return complete(irp, status, 0);
-    }
-    case IOCTL_VJOY_COUNT: {
-        if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
-        ULONG count = 0;
-        KeAcquireSpinLock(&gLock, &irql);
-        for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
-            if (gChildren[i] != NULL && !((Child*)gChildren[i]->DeviceExtension)->unplugged) ++count;
-        }
-        KeReleaseSpinLock(&gLock, irql);
-        *(ULONG*)buffer = count;
-        return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
-    }
-    case IOCTL_VJOY_DESCRIBE: {
-        if (inLength < sizeof(ULONG) || outLength < sizeof(VjoyDescription)) {
-            return complete(irp, STATUS_INVALID_PARAMETER, 0);
-        }
-        ULONG id = *(ULONG*)buffer;
-        NTSTATUS status = STATUS_NO_SUCH_DEVICE;
-        VjoyDescription* description = buffer;
-        KeAcquireSpinLock(&gLock, &irql);
-        if (id < VJOY_MAX_DEVICES && gChildren[id] != NULL) {
-            Child* child = gChildren[id]->DeviceExtension;
-            if (!child->unplugged) {
-                RtlCopyMemory(description->product, child->plug.product, sizeof description->product);
-                description->reportIntervalMs = child->plug.reportIntervalMs;
-                RtlCopyMemory(description->note, child->plug.note, sizeof description->note);
-                status = STATUS_SUCCESS;
+            KeAcquireSpinLock(&gLock, &irql);
+            IRP* read = NULL;
+            NTSTATUS status = STATUS_NO_SUCH_DEVICE;
+            DEVICE_OBJECT* childDevice = gChildren[input->id];
+            if (childDevice != NULL) {
+                Child* child = childDevice->DeviceExtension;
+                if (child->unplugged) {
+                    status = STATUS_NO_SUCH_DEVICE;
+                } else if (input->reportLength != child->plug.reportLength) {
+                    status = STATUS_INVALID_PARAMETER;
+                } else {
+                    RtlCopyMemory(child->plug.report, input->report, input->reportLength);
+                    RtlCopyMemory(child->plug.note, input->note, sizeof input->note);
+                    if (!child->removed) read = takeReadWithReport(child);
+                    status = STATUS_SUCCESS;
+                }
             }
+            KeReleaseSpinLock(&gLock, irql);
+            if (read != NULL) IoCompleteRequest(read, IO_NO_INCREMENT);
+            return complete(irp, status, 0);
         }
-        KeReleaseSpinLock(&gLock, irql);
-        return complete(irp, status, NT_SUCCESS(status) ? sizeof(VjoyDescription) : 0);
-    }
-    case IOCTL_VJOY_VERSION:
-        if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
-        *(ULONG*)buffer = VJOY_PROTOCOL_VERSION;
-        return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
-    default:
-        return complete(irp, STATUS_NOT_SUPPORTED, 0);
+        case IOCTL_VJOY_UNPLUG: {
+            if (inLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            ULONG id = *(ULONG*)buffer;
+            NTSTATUS status = id == VJOY_ALL ? STATUS_SUCCESS : STATUS_NO_SUCH_DEVICE;
+            KeAcquireSpinLock(&gLock, &irql);
+            for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
+                if (gChildren[i] == NULL || (id != VJOY_ALL && id != i)) continue;
+                Child* child = gChildren[i]->DeviceExtension;
+                if (!child->unplugged) {
+                    child->unplugged = TRUE;
+                    status = STATUS_SUCCESS;
+                }
+            }
+            KeReleaseSpinLock(&gLock, irql);
+            if (NT_SUCCESS(status)) IoInvalidateDeviceRelations(gBus->rootPdo, BusRelations);
+            return complete(irp, status, 0);
+        }
+        case IOCTL_VJOY_COUNT: {
+            if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            ULONG count = 0;
+            KeAcquireSpinLock(&gLock, &irql);
+            for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
+                if (gChildren[i] != NULL && !((Child*)gChildren[i]->DeviceExtension)->unplugged)
+                    ++count;
+            }
+            KeReleaseSpinLock(&gLock, irql);
+            *(ULONG*)buffer = count;
+            return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
+        }
+        case IOCTL_VJOY_DESCRIBE: {
+            if (inLength < sizeof(ULONG) || outLength < sizeof(VjoyDescription)) {
+                return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            }
+            ULONG id = *(ULONG*)buffer;
+            NTSTATUS status = STATUS_NO_SUCH_DEVICE;
+            VjoyDescription* description = buffer;
+            KeAcquireSpinLock(&gLock, &irql);
+            if (id < VJOY_MAX_DEVICES && gChildren[id] != NULL) {
+                Child* child = gChildren[id]->DeviceExtension;
+                if (!child->unplugged) {
+                    RtlCopyMemory(description->product, child->plug.product,
+                                  sizeof description->product);
+                    description->reportIntervalMs = child->plug.reportIntervalMs;
+                    RtlCopyMemory(description->note, child->plug.note, sizeof description->note);
+                    status = STATUS_SUCCESS;
+                }
+            }
+            KeReleaseSpinLock(&gLock, irql);
+            return complete(irp, status, NT_SUCCESS(status) ? sizeof(VjoyDescription) : 0);
+        }
+        case IOCTL_VJOY_VERSION:
+            if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            *(ULONG*)buffer = VJOY_PROTOCOL_VERSION;
+            return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
+        default:
+            return complete(irp, STATUS_NOT_SUPPORTED, 0);
     }
 }
 
 /* The children still plugged, each with a reference for the PnP manager. */
 static NTSTATUS busRelations(DEVICE_RELATIONS** out) {
-    DEVICE_RELATIONS* relations =
-        allocate(FIELD_OFFSET(DEVICE_RELATIONS, Objects) + VJOY_MAX_DEVICES * sizeof(DEVICE_OBJECT*));
+    DEVICE_RELATIONS* relations = allocate(FIELD_OFFSET(DEVICE_RELATIONS, Objects) +
+                                           VJOY_MAX_DEVICES * sizeof(DEVICE_OBJECT*));
     if (relations == NULL) return STATUS_NO_MEMORY;
     relations->Count = 0;
     KIRQL irql;
@@ -519,33 +530,33 @@ static NTSTATUS busPnp(DEVICE_OBJECT* device, IRP* irp) {
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
 
     switch (stack->MinorFunction) {
-    case IRP_MN_START_DEVICE:
-        IoSetDeviceInterfaceState(&bus->interfaceName, TRUE);
-        irp->IoStatus.Status = STATUS_SUCCESS;
-        break;
-    case IRP_MN_QUERY_DEVICE_RELATIONS:
-        if (stack->Parameters.QueryDeviceRelations.Type == BusRelations) {
-            DEVICE_RELATIONS* relations = NULL;
-            irp->IoStatus.Status = busRelations(&relations);
-            irp->IoStatus.Information = (ULONG_PTR)relations;
+        case IRP_MN_START_DEVICE:
+            IoSetDeviceInterfaceState(&bus->interfaceName, TRUE);
+            irp->IoStatus.Status = STATUS_SUCCESS;
+            break;
+        case IRP_MN_QUERY_DEVICE_RELATIONS:
+            if (stack->Parameters.QueryDeviceRelations.Type == BusRelations) {
+                DEVICE_RELATIONS* relations = NULL;
+                irp->IoStatus.Status = busRelations(&relations);
+                irp->IoStatus.Information = (ULONG_PTR)relations;
+            }
+            break;
+        case IRP_MN_SURPRISE_REMOVAL:
+            irp->IoStatus.Status = STATUS_SUCCESS;
+            break;
+        case IRP_MN_REMOVE_DEVICE: {
+            IoSetDeviceInterfaceState(&bus->interfaceName, FALSE);
+            irp->IoStatus.Status = STATUS_SUCCESS;
+            IoSkipCurrentIrpStackLocation(irp);
+            NTSTATUS status = IoCallDriver(bus->lower, irp);
+            IoDetachDevice(bus->lower);
+            RtlFreeUnicodeString(&bus->interfaceName);
+            gBus = NULL;
+            IoDeleteDevice(device);
+            return status;
         }
-        break;
-    case IRP_MN_SURPRISE_REMOVAL:
-        irp->IoStatus.Status = STATUS_SUCCESS;
-        break;
-    case IRP_MN_REMOVE_DEVICE: {
-        IoSetDeviceInterfaceState(&bus->interfaceName, FALSE);
-        irp->IoStatus.Status = STATUS_SUCCESS;
-        IoSkipCurrentIrpStackLocation(irp);
-        NTSTATUS status = IoCallDriver(bus->lower, irp);
-        IoDetachDevice(bus->lower);
-        RtlFreeUnicodeString(&bus->interfaceName);
-        gBus = NULL;
-        IoDeleteDevice(device);
-        return status;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     IoSkipCurrentIrpStackLocation(irp);
     return IoCallDriver(bus->lower, irp);
@@ -576,7 +587,8 @@ static NTSTATUS NTAPI dispatchCreateClose(DEVICE_OBJECT* device, IRP* irp) {
 static NTSTATUS NTAPI addDevice(DRIVER_OBJECT* driver, DEVICE_OBJECT* rootPdo) {
     if (gBus != NULL) return STATUS_DEVICE_ALREADY_ATTACHED;
     DEVICE_OBJECT* device;
-    NTSTATUS status = IoCreateDevice(driver, sizeof(Bus), NULL, FILE_DEVICE_BUS_EXTENDER, 0, FALSE, &device);
+    NTSTATUS status =
+        IoCreateDevice(driver, sizeof(Bus), NULL, FILE_DEVICE_BUS_EXTENDER, 0, FALSE, &device);
     if (!NT_SUCCESS(status)) return status;
     Bus* bus = device->DeviceExtension;
     RtlZeroMemory(bus, sizeof *bus);
@@ -614,7 +626,8 @@ NTSTATUS NTAPI DriverEntry(DRIVER_OBJECT* driver, UNICODE_STRING* registryPath) 
     driver->DriverUnload = driverUnload;
 
     HANDLE thread;
-    NTSTATUS status = PsCreateSystemThread(&thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, steadyReports, NULL);
+    NTSTATUS status =
+        PsCreateSystemThread(&thread, THREAD_ALL_ACCESS, NULL, NULL, NULL, steadyReports, NULL);
     if (!NT_SUCCESS(status)) return status;
     status = ObReferenceObjectByHandle(thread, SYNCHRONIZE, NULL, KernelMode, &gSteadyThread, NULL);
     ZwClose(thread);

@@ -4,30 +4,34 @@
 #define VOVEVED_BUS_PROTOCOL_H
 
 #define VJOY_BUS_HARDWARE_ID L"VOVEJOY\\BUS"
-#define VJOY_ROOT_INSTANCE L"ROOT\\VOVEJOY\\0000"
-#define VJOY_SERVICE L"vovejoy"
+#define VJOY_ROOT_INSTANCE   L"ROOT\\VOVEJOY\\0000"
+#define VJOY_SERVICE         L"vovejoy"
 
 /* {6c1b2b9e-3f0a-4c55-9a53-5a1e2d7b0c41} */
-#define VJOY_INTERFACE_GUID_INIT \
-    {0x6c1b2b9e, 0x3f0a, 0x4c55, {0x9a, 0x53, 0x5a, 0x1e, 0x2d, 0x7b, 0x0c, 0x41}}
+#define VJOY_INTERFACE_GUID_INIT                           \
+    {                                                      \
+        0x6c1b2b9e, 0x3f0a, 0x4c55, {                      \
+            0x9a, 0x53, 0x5a, 0x1e, 0x2d, 0x7b, 0x0c, 0x41 \
+        }                                                  \
+    }
 
-#define VJOY_IOCTL(n) CTL_CODE(FILE_DEVICE_UNKNOWN, 0x800 + (n), METHOD_BUFFERED, FILE_ANY_ACCESS)
-#define IOCTL_VJOY_PLUG VJOY_IOCTL(0)      /* in: VjoyPlug; out: ULONG device id */
+#define VJOY_IOCTL(n)        CTL_CODE(FILE_DEVICE_UNKNOWN, 0x800 + (n), METHOD_BUFFERED, FILE_ANY_ACCESS)
+#define IOCTL_VJOY_PLUG      VJOY_IOCTL(0) /* in: VjoyPlug; out: ULONG device id */
 #define IOCTL_VJOY_SET_INPUT VJOY_IOCTL(1) /* in: VjoyInput */
-#define IOCTL_VJOY_UNPLUG VJOY_IOCTL(2)    /* in: ULONG device id, or VJOY_ALL */
-#define IOCTL_VJOY_COUNT VJOY_IOCTL(3)     /* out: ULONG devices plugged */
-#define IOCTL_VJOY_VERSION VJOY_IOCTL(4)   /* out: ULONG VJOY_PROTOCOL_VERSION */
-#define IOCTL_VJOY_DESCRIBE VJOY_IOCTL(5)  /* in: ULONG device id; out: VjoyDescription */
+#define IOCTL_VJOY_UNPLUG    VJOY_IOCTL(2) /* in: ULONG device id, or VJOY_ALL */
+#define IOCTL_VJOY_COUNT     VJOY_IOCTL(3) /* out: ULONG devices plugged */
+#define IOCTL_VJOY_VERSION   VJOY_IOCTL(4) /* out: ULONG VJOY_PROTOCOL_VERSION */
+#define IOCTL_VJOY_DESCRIBE  VJOY_IOCTL(5) /* in: ULONG device id; out: VjoyDescription */
 
 /* Raised whenever a message changes: a prefix keeps running the driver it
  * booted with, which may be an older build than its caller. */
 #define VJOY_PROTOCOL_VERSION 3
 
-#define VJOY_ALL 0xFFFFFFFFu
-#define VJOY_MAX_DEVICES 16
-#define VJOY_MAX_DESCRIPTOR 512
-#define VJOY_MAX_REPORT 64
-#define VJOY_MAX_STRING 64
+#define VJOY_ALL                    0xFFFFFFFFu
+#define VJOY_MAX_DEVICES            16
+#define VJOY_MAX_DESCRIPTOR         512
+#define VJOY_MAX_REPORT             64
+#define VJOY_MAX_STRING             64
 #define VJOY_MAX_REPORT_INTERVAL_MS 1000
 /* What the caller keeps with a device (its layout and current input, in the
  * caller's own terms), stored by the driver untouched. */

@@ -41,7 +41,8 @@ const wchar_t kSessionHolder[] = L"voveved-virtual-devices-session";
 
 // A bad command line: the message, the usage's pointer, exit code 2.
 int bad(const std::string& message) {
-    fprintf(stderr, "voveved-virtual-devices: %s\n(voveved-virtual-devices --help for the commands)\n",
+    fprintf(stderr,
+            "voveved-virtual-devices: %s\n(voveved-virtual-devices --help for the commands)\n",
             message.c_str());
     return 2;
 }
@@ -64,7 +65,9 @@ bool readInt(const char* text, long long low, long long high, long long* out) {
     return true;
 }
 
-std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
+std::string quoted(const char* text) {
+    return std::string("\"") + text + "\"";
+}
 
 int axisIndex(const char* name) {
     for (int a = 0; a < vjoy::kAxisCount; ++a) {
@@ -75,7 +78,8 @@ int axisIndex(const char* name) {
 
 // A hat direction as 0..7 clockwise from up, -1 centred; -2 when not one.
 int hatDirection(const char* text) {
-    static const char* const names[] = {"up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left"};
+    static const char* const names[] = {"up",   "up-right",  "right", "down-right",
+                                        "down", "down-left", "left",  "up-left"};
     if (_stricmp(text, "centred") == 0 || _stricmp(text, "centered") == 0) return -1;
     for (int d = 0; d < 8; ++d) {
         if (_stricmp(text, names[d]) == 0) return d;
@@ -131,12 +135,15 @@ int plug(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         std::string option = argv[i];
         int values = option == "--range" ? 2 : 1;
-        if (i + values >= argc) return bad(option == "--range" ? "--range needs MIN and MAX" : option + " needs a value");
+        if (i + values >= argc)
+            return bad(option == "--range" ? "--range needs MIN and MAX"
+                                           : option + " needs a value");
         const char* value = argv[i + 1];
         long long n;
         if (option == "--name") {
             std::string name = value;
-            if (name.empty() || name.size() >= VJOY_MAX_STRING) return bad("--name needs 1 to 63 characters");
+            if (name.empty() || name.size() >= VJOY_MAX_STRING)
+                return bad("--name needs 1 to 63 characters");
             controller.product.assign(name.begin(), name.end());
         } else if (option == "--axes") {
             controller.layout.axes = 0;
@@ -148,20 +155,25 @@ int plug(int argc, char** argv) {
                     size_t end = list.find(',', start);
                     if (end == std::string::npos) end = list.size();
                     int a = axisIndex(list.substr(start, end - start).c_str());
-                    if (a < 0) return bad("--axes: " + quoted(value) + " is not a list of X Y Z Rx Ry Rz Slider0 Slider1");
+                    if (a < 0)
+                        return bad("--axes: " + quoted(value) +
+                                   " is not a list of X Y Z Rx Ry Rz Slider0 Slider1");
                     controller.layout.axes |= 1u << a;
                     start = end + 1;
                 }
             }
         } else if (option == "--buttons") {
-            if (!readInt(value, 0, vjoy::kMaxButtons, &n)) return bad("--buttons needs a count from 0 to 32, not " + quoted(value));
+            if (!readInt(value, 0, vjoy::kMaxButtons, &n))
+                return bad("--buttons needs a count from 0 to 32, not " + quoted(value));
             controller.layout.buttons = static_cast<int>(n);
         } else if (option == "--hats") {
-            if (!readInt(value, 0, vjoy::kMaxHats, &n)) return bad("--hats needs a count from 0 to 4, not " + quoted(value));
+            if (!readInt(value, 0, vjoy::kMaxHats, &n))
+                return bad("--hats needs a count from 0 to 4, not " + quoted(value));
             controller.layout.hats = static_cast<int>(n);
         } else if (option == "--range") {
             long long low, high;
-            if (!readInt(value, -32768, 65535, &low) || !readInt(argv[i + 2], -32768, 65535, &high)) {
+            if (!readInt(value, -32768, 65535, &low) ||
+                !readInt(argv[i + 2], -32768, 65535, &high)) {
                 return bad("--range needs two whole numbers from -32768 to 65535");
             }
             controller.layout.logicalMin = static_cast<int32_t>(low);
@@ -180,7 +192,8 @@ int plug(int argc, char** argv) {
         }
         i += values;
     }
-    if (onChange && interval != 0) return bad("--interval is for a steady device, not --report on-change");
+    if (onChange && interval != 0)
+        return bad("--interval is for a steady device, not --report on-change");
     if (onChange) controller.reportIntervalMs = 0;
     if (interval != 0) controller.reportIntervalMs = static_cast<uint32_t>(interval);
     std::string fault = vjoy::layoutFault(controller.layout);
@@ -196,10 +209,13 @@ int plug(int argc, char** argv) {
     if (!openBus(bus)) return 1;
     int before = vjoy::listedJoysticks();
     int id = bus.plug(controller);
-    if (id < 0) return failed("the bus refused the joystick (16 are plugged already?), error " + std::to_string(GetLastError()));
+    if (id < 0)
+        return failed("the bus refused the joystick (16 are plugged already?), error " +
+                      std::to_string(GetLastError()));
     for (DWORD start = GetTickCount(); vjoy::listedJoysticks() <= before; Sleep(10)) {
         if (GetTickCount() - start > 5000) {
-            return failed("joystick " + std::to_string(id) + " was plugged but DirectInput does not list it");
+            return failed("joystick " + std::to_string(id) +
+                          " was plugged but DirectInput does not list it");
         }
     }
     printf("%d\n", id);
@@ -207,8 +223,8 @@ int plug(int argc, char** argv) {
 }
 
 // The id of a plugged joystick, with its layout and current input.
-bool readDevice(vjoy::Bus& bus, const char* text, int* id, vjoy::Controller* controller, vjoy::JoystickInput* input,
-                int* code) {
+bool readDevice(vjoy::Bus& bus, const char* text, int* id, vjoy::Controller* controller,
+                vjoy::JoystickInput* input, int* code) {
     long long n;
     if (!readInt(text, 0, VJOY_MAX_DEVICES - 1, &n)) {
         *code = bad("a joystick id is a number from 0 to 15, not " + quoted(text));
@@ -242,17 +258,21 @@ int set(int argc, char** argv) {
         } else if (option == "--axis") {
             if (i + 2 >= argc) return bad("--axis needs an axis and a value");
             int a = axisIndex(argv[i + 1]);
-            if (a < 0 || !(layout.axes & (1u << a))) return bad("joystick " + std::string(argv[2]) + " has no axis " + quoted(argv[i + 1]));
+            if (a < 0 || !(layout.axes & (1u << a)))
+                return bad("joystick " + std::string(argv[2]) + " has no axis " +
+                           quoted(argv[i + 1]));
             if (!readInt(argv[i + 2], layout.logicalMin, layout.logicalMax, &n)) {
-                return bad("axis " + std::string(argv[i + 1]) + " takes a whole number from " + std::to_string(layout.logicalMin) +
-                           " to " + std::to_string(layout.logicalMax) + ", not " + quoted(argv[i + 2]));
+                return bad("axis " + std::string(argv[i + 1]) + " takes a whole number from " +
+                           std::to_string(layout.logicalMin) + " to " +
+                           std::to_string(layout.logicalMax) + ", not " + quoted(argv[i + 2]));
             }
             input.axes[a] = static_cast<int32_t>(n);
             i += 2;
         } else if (option == "--hat") {
             if (i + 2 >= argc) return bad("--hat needs a hat and a direction");
             if (!readInt(argv[i + 1], 0, layout.hats - 1, &n)) {
-                return bad("joystick " + std::string(argv[2]) + " has " + std::to_string(layout.hats) + " hats: no hat " + quoted(argv[i + 1]));
+                return bad("joystick " + std::string(argv[2]) + " has " +
+                           std::to_string(layout.hats) + " hats: no hat " + quoted(argv[i + 1]));
             }
             int direction = hatDirection(argv[i + 2]);
             if (direction == -2) return bad(quoted(argv[i + 2]) + " is not a hat direction");
@@ -261,11 +281,16 @@ int set(int argc, char** argv) {
         } else if (option == "--button") {
             if (i + 2 >= argc) return bad("--button needs a button and down or up");
             if (!readInt(argv[i + 1], 0, layout.buttons - 1, &n)) {
-                return bad("joystick " + std::string(argv[2]) + " has " + std::to_string(layout.buttons) + " buttons: no button " + quoted(argv[i + 1]));
+                return bad("joystick " + std::string(argv[2]) + " has " +
+                           std::to_string(layout.buttons) + " buttons: no button " +
+                           quoted(argv[i + 1]));
             }
-            if (strcmp(argv[i + 2], "down") != 0 && strcmp(argv[i + 2], "up") != 0) return bad("a button goes down or up, not " + quoted(argv[i + 2]));
-            if (strcmp(argv[i + 2], "down") == 0) input.buttons |= 1u << n;
-            else input.buttons &= ~(1u << n);
+            if (strcmp(argv[i + 2], "down") != 0 && strcmp(argv[i + 2], "up") != 0)
+                return bad("a button goes down or up, not " + quoted(argv[i + 2]));
+            if (strcmp(argv[i + 2], "down") == 0)
+                input.buttons |= 1u << n;
+            else
+                input.buttons &= ~(1u << n);
             i += 2;
         } else if (option == "--buttons") {
             if (i + 1 >= argc) return bad("--buttons needs a mask");
@@ -274,7 +299,8 @@ int set(int argc, char** argv) {
             unsigned long long mask = strtoull(text, &end, 0);
             uint64_t allowed = (1ull << layout.buttons) - 1;
             if (*text < '0' || *text > '9' || *end != 0 || mask > allowed) {
-                return bad("--buttons needs a mask of the joystick's " + std::to_string(layout.buttons) + " buttons, not " + quoted(text));
+                return bad("--buttons needs a mask of the joystick's " +
+                           std::to_string(layout.buttons) + " buttons, not " + quoted(text));
             }
             input.buttons = static_cast<uint32_t>(mask);
             i += 1;
@@ -282,7 +308,8 @@ int set(int argc, char** argv) {
             return bad("set does not take " + quoted(argv[i]));
         }
     }
-    if (!bus.setInput(id, layout, input)) return failed("joystick " + std::to_string(id) + " is gone");
+    if (!bus.setInput(id, layout, input))
+        return failed("joystick " + std::to_string(id) + " is gone");
     return 0;
 }
 
@@ -293,7 +320,8 @@ vjoy::JoystickInput patternAt(const vjoy::JoystickLayout& layout, double t) {
     vjoy::JoystickInput input;
     double mid = (layout.logicalMin + static_cast<double>(layout.logicalMax)) / 2;
     double half = (layout.logicalMax - static_cast<double>(layout.logicalMin)) / 2;
-    for (int a = 0; a < vjoy::kAxisCount; ++a) input.axes[a] = static_cast<int32_t>(mid + half * sin(t * 1.5 + a * 0.785));
+    for (int a = 0; a < vjoy::kAxisCount; ++a)
+        input.axes[a] = static_cast<int32_t>(mid + half * sin(t * 1.5 + a * 0.785));
     int step = static_cast<int>(t * 2) % 9;
     for (int h = 0; h < layout.hats; ++h) input.hats[h] = step == 8 ? -1 : (step + h * 2) % 8;
     input.buttons = layout.buttons > 0 ? 1u << (static_cast<int>(t * 4) % layout.buttons) : 0;
@@ -303,7 +331,8 @@ vjoy::JoystickInput patternAt(const vjoy::JoystickLayout& layout, double t) {
 int pattern(int argc, char** argv) {
     if (argc != 4) return bad("pattern needs a joystick id and the seconds to run");
     long long seconds;
-    if (!readInt(argv[3], 1, 864000, &seconds)) return bad("pattern runs 1 to 864000 seconds, not " + quoted(argv[3]));
+    if (!readInt(argv[3], 1, 864000, &seconds))
+        return bad("pattern runs 1 to 864000 seconds, not " + quoted(argv[3]));
     vjoy::Bus bus;
     vjoy::Controller controller;
     vjoy::JoystickInput input;
@@ -322,26 +351,33 @@ int unplug(int argc, char** argv) {
     if (argc != 3) return bad("unplug needs a joystick id or all");
     bool all = strcmp(argv[2], "all") == 0;
     long long id = 0;
-    if (!all && !readInt(argv[2], 0, VJOY_MAX_DEVICES - 1, &id)) return bad("a joystick id is a number from 0 to 15, not " + quoted(argv[2]));
+    if (!all && !readInt(argv[2], 0, VJOY_MAX_DEVICES - 1, &id))
+        return bad("a joystick id is a number from 0 to 15, not " + quoted(argv[2]));
     vjoy::Bus bus;
     if (!openBus(bus)) return 1;
     if (all) return bus.unplugAll() ? 0 : 1;
-    return bus.unplug(static_cast<int>(id)) ? 0 : failed("no joystick " + std::string(argv[2]) + " is plugged");
+    return bus.unplug(static_cast<int>(id))
+               ? 0
+               : failed("no joystick " + std::string(argv[2]) + " is plugged");
 }
 
 int key(int argc, char** argv) {
     if (argc < 4) return bad("key needs down, up or press and at least one key");
     std::string how = argv[2];
-    if (how != "down" && how != "up" && how != "press") return bad("key takes down, up or press, not " + quoted(argv[2]));
+    if (how != "down" && how != "up" && how != "press")
+        return bad("key takes down, up or press, not " + quoted(argv[2]));
     std::vector<int> positions;
     for (int i = 3; i < argc; ++i) {
         int position = vjoy::keyPosition(argv[i]);
-        if (position < 0) return bad(quoted(argv[i]) + " is neither a key name of voveved.h nor a position from 0 to 104");
+        if (position < 0)
+            return bad(quoted(argv[i]) +
+                       " is neither a key name of voveved.h nor a position from 0 to 104");
         positions.push_back(position);
     }
     for (int position : positions) {
-        bool ok = how == "press" ? vjoy::sendKey(position, true) && (Sleep(50), vjoy::sendKey(position, false))
-                                 : vjoy::sendKey(position, how == "down");
+        bool ok = how == "press"
+                      ? vjoy::sendKey(position, true) && (Sleep(50), vjoy::sendKey(position, false))
+                      : vjoy::sendKey(position, how == "down");
         if (!ok) return failed("SendInput refused the key");
     }
     return 0;
@@ -353,17 +389,21 @@ int mouse(int argc, char** argv) {
     long long a, b;
     bool ok;
     if (what == "move") {
-        if (argc != 5 || !readInt(argv[3], -100000, 100000, &a) || !readInt(argv[4], -100000, 100000, &b)) {
+        if (argc != 5 || !readInt(argv[3], -100000, 100000, &a) ||
+            !readInt(argv[4], -100000, 100000, &b)) {
             return bad("mouse move needs DX and DY, whole numbers from -100000 to 100000");
         }
         ok = vjoy::sendMotion(static_cast<int>(a), static_cast<int>(b));
     } else if (what == "down" || what == "up" || what == "click") {
-        if (argc != 4 || !readInt(argv[3], 0, 3, &a)) return bad("mouse " + what + " needs a button from 0 to 3");
+        if (argc != 4 || !readInt(argv[3], 0, 3, &a))
+            return bad("mouse " + what + " needs a button from 0 to 3");
         int button = static_cast<int>(a);
-        ok = what == "click" ? vjoy::sendMouseButton(button, true) && (Sleep(50), vjoy::sendMouseButton(button, false))
+        ok = what == "click" ? vjoy::sendMouseButton(button, true) &&
+                                   (Sleep(50), vjoy::sendMouseButton(button, false))
                              : vjoy::sendMouseButton(button, what == "down");
     } else if (what == "wheel") {
-        if (argc != 4 || !readInt(argv[3], -32768, 32767, &a)) return bad("mouse wheel needs a delta from -32768 to 32767");
+        if (argc != 4 || !readInt(argv[3], -32768, 32767, &a))
+            return bad("mouse wheel needs a delta from -32768 to 32767");
         ok = vjoy::sendWheel(static_cast<int>(a));
     } else {
         return bad("mouse takes move, down, up, click or wheel, not " + quoted(argv[2]));
@@ -385,11 +425,13 @@ int replay(int argc, char** argv) {
             double value = strtod(text, &end);
             bool number = *text >= '0' && *text <= '9' && *end == 0;
             if (option == "--speed") {
-                if (!number || value < 0.01 || value > 1000) return bad("--speed needs a factor from 0.01 to 1000, not " + quoted(text));
+                if (!number || value < 0.01 || value > 1000)
+                    return bad("--speed needs a factor from 0.01 to 1000, not " + quoted(text));
                 options.speed = value;
                 speedGiven = true;
             } else {
-                if (!number || value > 3600) return bad("--after needs seconds from 0 to 3600, not " + quoted(text));
+                if (!number || value > 3600)
+                    return bad("--after needs seconds from 0 to 3600, not " + quoted(text));
                 options.after = value;
             }
         } else {

@@ -15,7 +15,9 @@ namespace vjoy {
 
 namespace {
 
-bool send(INPUT input) { return SendInput(1, &input, sizeof input) == 1; }
+bool send(INPUT input) {
+    return SendInput(1, &input, sizeof input) == 1;
+}
 
 INPUT mouseInput(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
     INPUT input = {};
@@ -74,18 +76,27 @@ bool sendKey(int position, bool down) {
     INPUT input = {};
     input.type = INPUT_KEYBOARD;
     input.ki.wScan = dik & 0x7F;
-    input.ki.dwFlags = KEYEVENTF_SCANCODE | (dik & 0x80 ? KEYEVENTF_EXTENDEDKEY : 0) | (down ? 0 : KEYEVENTF_KEYUP);
+    input.ki.dwFlags = KEYEVENTF_SCANCODE | (dik & 0x80 ? KEYEVENTF_EXTENDEDKEY : 0) |
+                       (down ? 0 : KEYEVENTF_KEYUP);
     // Wine's DirectInput keyboard takes these four by their virtual key, the
     // rest by the scan code.
     switch (dik) {
-    case DIK_RSHIFT:
-        input.ki.wVk = VK_RSHIFT;
-        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;  // a plain shift key would be taken as the left one
-        break;
-    case DIK_PAUSE: input.ki.wVk = VK_PAUSE; break;
-    case DIK_NUMLOCK: input.ki.wVk = VK_NUMLOCK; break;
-    case DIK_SUBTRACT: input.ki.wVk = VK_SUBTRACT; break;
-    default: break;
+        case DIK_RSHIFT:
+            input.ki.wVk = VK_RSHIFT;
+            input.ki.dwFlags |=
+                KEYEVENTF_EXTENDEDKEY;  // a plain shift key would be taken as the left one
+            break;
+        case DIK_PAUSE:
+            input.ki.wVk = VK_PAUSE;
+            break;
+        case DIK_NUMLOCK:
+            input.ki.wVk = VK_NUMLOCK;
+            break;
+        case DIK_SUBTRACT:
+            input.ki.wVk = VK_SUBTRACT;
+            break;
+        default:
+            break;
     }
     return send(input);
 }
@@ -104,14 +115,21 @@ bool sendMotion(int dx, int dy) {
 
 bool sendMouseButton(int button, bool down) {
     switch (button) {
-    case 0: return send(mouseInput(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP));
-    case 1: return send(mouseInput(down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP));
-    case 2: return send(mouseInput(down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP));
-    case 3: return send(mouseInput(down ? MOUSEEVENTF_XDOWN : MOUSEEVENTF_XUP, 0, 0, XBUTTON1));
-    default: return false;
+        case 0:
+            return send(mouseInput(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP));
+        case 1:
+            return send(mouseInput(down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP));
+        case 2:
+            return send(mouseInput(down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP));
+        case 3:
+            return send(mouseInput(down ? MOUSEEVENTF_XDOWN : MOUSEEVENTF_XUP, 0, 0, XBUTTON1));
+        default:
+            return false;
     }
 }
 
-bool sendWheel(int delta) { return send(mouseInput(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(delta))); }
+bool sendWheel(int delta) {
+    return send(mouseInput(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(delta)));
+}
 
 }  // namespace vjoy

@@ -14,7 +14,9 @@ public:
 
     bool document(JsonValue* value, std::string* error) {
         if (!parse(value, 0) || (skip(), at_ != s_.size())) {
-            *error = error_.empty() ? "text after the JSON value at column " + std::to_string(at_ + 1) : error_;
+            *error = error_.empty()
+                         ? "text after the JSON value at column " + std::to_string(at_ + 1)
+                         : error_;
             return false;
         }
         return true;
@@ -38,7 +40,8 @@ private:
         ++at_;
         while (at_ < s_.size() && s_[at_] != '"') {
             char c = s_[at_++];
-            if (static_cast<unsigned char>(c) < 0x20) return fail("a control character in a string");
+            if (static_cast<unsigned char>(c) < 0x20)
+                return fail("a control character in a string");
             if (c != '\\') {
                 out->push_back(c);
                 continue;
@@ -150,7 +153,9 @@ const JsonValue& JsonValue::operator[](const char* key) const {
     return missing;
 }
 
-bool JsonValue::isInteger() const { return type == kNumber && floor(number) == number && fabs(number) < 1e15; }
+bool JsonValue::isInteger() const {
+    return type == kNumber && floor(number) == number && fabs(number) < 1e15;
+}
 
 bool parseJson(const std::string& text, JsonValue* value, std::string* error) {
     return Parser(text).document(value, error);

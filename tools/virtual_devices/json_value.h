@@ -10,7 +10,15 @@
 namespace vjoy {
 
 struct JsonValue {
-    enum Type { kMissing, kNull, kBool, kNumber, kString, kArray, kObject } type = kMissing;
+    enum Type {
+        kMissing,
+        kNull,
+        kBool,
+        kNumber,
+        kString,
+        kArray,
+        kObject
+    } type = kMissing;
     bool flag = false;
     double number = 0;
     std::string text;

@@ -47,46 +47,61 @@ private:
 // A whole number member within [low, high].
 bool integer(const JsonValue& object, const char* key, long long low, long long high, int* out) {
     const JsonValue& v = object[key];
-    if (!v.isInteger() || v.number < static_cast<double>(low) || v.number > static_cast<double>(high)) return false;
+    if (!v.isInteger() || v.number < static_cast<double>(low) ||
+        v.number > static_cast<double>(high))
+        return false;
     *out = static_cast<int>(v.number);
     return true;
 }
 
 std::string range(const char* key, long long low, long long high) {
-    return std::string("\"") + key + "\" needs a whole number from " + std::to_string(low) + " to " +
-           std::to_string(high);
+    return std::string("\"") + key + "\" needs a whole number from " + std::to_string(low) +
+           " to " + std::to_string(high);
 }
 
 const char* kindText(RecordedDevice::Kind kind) {
-    return kind == RecordedDevice::kJoystick ? "joystick" : kind == RecordedDevice::kKeyboard ? "keyboard" : "mouse";
+    return kind == RecordedDevice::kJoystick   ? "joystick"
+           : kind == RecordedDevice::kKeyboard ? "keyboard"
+                                               : "mouse";
 }
 
 bool readKind(const JsonValue& v, RecordedDevice::Kind* kind) {
-    if (v.text == "joystick") *kind = RecordedDevice::kJoystick;
-    else if (v.text == "keyboard") *kind = RecordedDevice::kKeyboard;
-    else if (v.text == "mouse") *kind = RecordedDevice::kMouse;
-    else return false;
+    if (v.text == "joystick")
+        *kind = RecordedDevice::kJoystick;
+    else if (v.text == "keyboard")
+        *kind = RecordedDevice::kKeyboard;
+    else if (v.text == "mouse")
+        *kind = RecordedDevice::kMouse;
+    else
+        return false;
     return v.type == JsonValue::kString;
 }
 
 // A joystick's counts; other kinds need none.
-bool readCounts(const JsonValue& counts, RecordedDevice* device, size_t number, LineReader& reader) {
+bool readCounts(const JsonValue& counts, RecordedDevice* device, size_t number,
+                LineReader& reader) {
     if (device->kind != RecordedDevice::kJoystick) return true;
-    if (!integer(counts, "axes", 0, kAxisCount, &device->axes)) return reader.fault(number, range("axes", 0, kAxisCount));
-    if (!integer(counts, "buttons", 0, kMaxButtons, &device->buttons)) return reader.fault(number, range("buttons", 0, kMaxButtons));
-    if (!integer(counts, "povs", 0, kMaxHats, &device->povs)) return reader.fault(number, range("povs", 0, kMaxHats));
+    if (!integer(counts, "axes", 0, kAxisCount, &device->axes))
+        return reader.fault(number, range("axes", 0, kAxisCount));
+    if (!integer(counts, "buttons", 0, kMaxButtons, &device->buttons))
+        return reader.fault(number, range("buttons", 0, kMaxButtons));
+    if (!integer(counts, "povs", 0, kMaxHats, &device->povs))
+        return reader.fault(number, range("povs", 0, kMaxHats));
     return true;
 }
 
 bool readDescription(const JsonValue& line, Recording* recording, LineReader& reader) {
     if (line["event"].text != "recording") {
-        return reader.fault(1, "not a recording: the first line must be voveved-probe --record's description");
+        return reader.fault(
+            1, "not a recording: the first line must be voveved-probe --record's description");
     }
     const JsonValue& version = line["recordingVersion"];
     if (!version.isInteger()) return reader.fault(1, "the recording carries no recordingVersion");
     if (version.number < 1 || version.number > kRecordingVersion) {
-        return reader.fault(1, "recordingVersion " + std::to_string(static_cast<long long>(version.number)) +
-                                   " is unknown (this replay reads 1 to " + std::to_string(kRecordingVersion) + ")");
+        return reader.fault(1, "recordingVersion " +
+                                   std::to_string(static_cast<long long>(version.number)) +
+                                   " is unknown (this replay reads 1 to " +
+                                   std::to_string(kRecordingVersion) + ")");
     }
     const JsonValue& devices = line["devices"];
     if (devices.type != JsonValue::kArray) return reader.fault(1, "\"devices\" must be a list");
@@ -94,12 +109,15 @@ bool readDescription(const JsonValue& line, Recording* recording, LineReader& re
     for (const JsonValue& d : devices.items) {
         RecordedDevice device;
         const JsonValue& counts = d["counts"];
-        if (!readKind(d["kind"], &device.kind)) return reader.fault(1, "a device's \"kind\" must be joystick, keyboard or mouse");
+        if (!readKind(d["kind"], &device.kind))
+            return reader.fault(1, "a device's \"kind\" must be joystick, keyboard or mouse");
         if (!integer(d, "index", 0, 7, &device.index)) return reader.fault(1, range("index", 0, 7));
-        if (d["name"].type != JsonValue::kString) return reader.fault(1, "a device's \"name\" must be a string");
+        if (d["name"].type != JsonValue::kString)
+            return reader.fault(1, "a device's \"name\" must be a string");
         device.name = d["name"].text;
         if (!seen.insert({device.kind, device.index}).second) {
-            return reader.fault(1, std::string(kindText(device.kind)) + " #" + std::to_string(device.index) + " is described twice");
+            return reader.fault(1, std::string(kindText(device.kind)) + " #" +
+                                       std::to_string(device.index) + " is described twice");
         }
         if (!readCounts(counts, &device, 1, reader)) return false;
         recording->devices.push_back(device);
@@ -109,33 +127,42 @@ bool readDescription(const JsonValue& line, Recording* recording, LineReader& re
 
 // A plugged or unplugged line: present[i] says whether devices[i] is plugged
 // at this line.
-bool readReplug(const JsonValue& line, size_t number, RecordedDevice::Kind kind, int index, Recording* recording,
-                std::vector<bool>& present, RecordedChange* change, LineReader& reader) {
+bool readReplug(const JsonValue& line, size_t number, RecordedDevice::Kind kind, int index,
+                Recording* recording, std::vector<bool>& present, RecordedChange* change,
+                LineReader& reader) {
     const std::string named = std::string(kindText(kind)) + " #" + std::to_string(index);
-    if (line["name"].type != JsonValue::kString) return reader.fault(number, "\"name\" must be a string");
+    if (line["name"].type != JsonValue::kString)
+        return reader.fault(number, "\"name\" must be a string");
     const std::string& name = line["name"].text;
     std::vector<RecordedDevice>& devices = recording->devices;
-    auto plugged = [&](size_t i) { return present[i] && devices[i].kind == kind && devices[i].index == index; };
+    auto plugged = [&](size_t i) {
+        return present[i] && devices[i].kind == kind && devices[i].index == index;
+    };
     size_t device = 0;
     while (device < devices.size() && !plugged(device)) ++device;
     if (line["event"].text == "unplugged") {
         change->what = RecordedChange::kUnplugged;
-        if (device == devices.size()) return reader.fault(number, named + " is unplugged, but none is plugged at this point");
+        if (device == devices.size())
+            return reader.fault(number, named + " is unplugged, but none is plugged at this point");
         if (devices[device].name != name) {
-            return reader.fault(number, named + " is \"" + devices[device].name + "\", not \"" + name + "\"");
+            return reader.fault(
+                number, named + " is \"" + devices[device].name + "\", not \"" + name + "\"");
         }
         present[device] = false;
         change->device = device;
         return true;
     }
     change->what = RecordedChange::kPlugged;
-    if (device != devices.size()) return reader.fault(number, named + " is plugged, but one is plugged already");
+    if (device != devices.size())
+        return reader.fault(number, named + " is plugged, but one is plugged already");
     // The device of that name that went, at that index first, as the probe
     // matches them; else a new one.
     for (bool sameIndex : {true, false}) {
         for (device = 0; device < devices.size(); ++device) {
             const RecordedDevice& d = devices[device];
-            if (!present[device] && d.kind == kind && d.name == name && (!sameIndex || d.index == index)) break;
+            if (!present[device] && d.kind == kind && d.name == name &&
+                (!sameIndex || d.index == index))
+                break;
         }
         if (device < devices.size()) break;
     }
@@ -145,7 +172,8 @@ bool readReplug(const JsonValue& line, size_t number, RecordedDevice::Kind kind,
         found.name = name;
         found.atStart = false;
         if (kind == RecordedDevice::kJoystick && line["counts"].type != JsonValue::kObject) {
-            return reader.fault(number, named + " \"" + name + "\" is new and its line carries no \"counts\"");
+            return reader.fault(
+                number, named + " \"" + name + "\" is new and its line carries no \"counts\"");
         }
         if (!readCounts(line["counts"], &found, number, reader)) return false;
         devices.push_back(found);
@@ -162,7 +190,8 @@ bool readChange(const JsonValue& line, size_t number, double lastTime, Recording
                 std::vector<bool>& present, LineReader& reader) {
     const std::string event = line["event"].text;
     const JsonValue& t = line["t"];
-    if (t.type != JsonValue::kNumber || t.number < 0) return reader.fault(number, "\"t\" must be a number of seconds from 0");
+    if (t.type != JsonValue::kNumber || t.number < 0)
+        return reader.fault(number, "\"t\" must be a number of seconds from 0");
     if (t.number < lastTime) {
         char text[80];
         snprintf(text, sizeof text, "the time goes backwards: %.3f after %.3f", t.number, lastTime);
@@ -171,12 +200,15 @@ bool readChange(const JsonValue& line, size_t number, double lastTime, Recording
     RecordedDevice::Kind kind;
     int index;
     if (!readKind(line["kind"], &kind) || !integer(line, "index", 0, 7, &index)) {
-        return reader.fault(number, "a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7");
+        return reader.fault(
+            number,
+            "a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7");
     }
     RecordedChange change = {};
     change.t = t.number;
     if (event == "plugged" || event == "unplugged") {
-        if (!readReplug(line, number, kind, index, recording, present, &change, reader)) return false;
+        if (!readReplug(line, number, kind, index, recording, present, &change, reader))
+            return false;
         recording->changes.push_back(change);
         return true;
     }
@@ -190,14 +222,16 @@ bool readChange(const JsonValue& line, size_t number, double lastTime, Recording
         if (present[i]) device = i;
     }
     if (device == recording->devices.size()) {
-        return reader.fault(number, std::string("a change of ") + kindText(kind) + " #" + std::to_string(index) +
+        return reader.fault(number, std::string("a change of ") + kindText(kind) + " #" +
+                                        std::to_string(index) +
                                         (described ? ", which is unplugged at this point"
                                                    : ", which the recording does not describe"));
     }
     RecordedDevice& d = recording->devices[device];
     change.device = device;
     auto needs = [&](RecordedDevice::Kind k) {
-        return kind == k || reader.fault(number, "\"" + event + "\" is not an event of a " + kindText(kind));
+        return kind == k ||
+               reader.fault(number, "\"" + event + "\" is not an event of a " + kindText(kind));
     };
     if (event == "axis") {
         if (!needs(RecordedDevice::kJoystick)) return false;
@@ -206,43 +240,56 @@ bool readChange(const JsonValue& line, size_t number, double lastTime, Recording
         for (int a = 0; a < kAxisCount; ++a) {
             if (line["axis"].text == kRecordedAxes[a]) change.control = a;
         }
-        if (change.control < 0) return reader.fault(number, "\"axis\" must be one of X Y Z Rx Ry Rz S0 S1");
-        if (!integer(line, "value", -32768, 32767, &change.value)) return reader.fault(number, range("value", -32768, 32767));
+        if (change.control < 0)
+            return reader.fault(number, "\"axis\" must be one of X Y Z Rx Ry Rz S0 S1");
+        if (!integer(line, "value", -32768, 32767, &change.value))
+            return reader.fault(number, range("value", -32768, 32767));
         d.axesUsed |= 1u << change.control;
     } else if (event == "pov") {
         if (!needs(RecordedDevice::kJoystick)) return false;
         change.what = RecordedChange::kPov;
         if (d.povs == 0 || !integer(line, "pov", 0, d.povs - 1, &change.control)) {
-            return reader.fault(number, "joystick #" + std::to_string(index) + " has " + std::to_string(d.povs) +
+            return reader.fault(number, "joystick #" + std::to_string(index) + " has " +
+                                            std::to_string(d.povs) +
                                             " POVs: \"pov\" is out of range");
         }
-        if (!integer(line, "value", -1, 359, &change.value)) return reader.fault(number, range("value", -1, 359));
+        if (!integer(line, "value", -1, 359, &change.value))
+            return reader.fault(number, range("value", -1, 359));
     } else if (event == "buttonDown" || event == "buttonUp") {
-        change.what = event == "buttonDown" ? RecordedChange::kButtonDown : RecordedChange::kButtonUp;
-        int count = kind == RecordedDevice::kMouse ? kMouseButtons : kind == RecordedDevice::kJoystick ? d.buttons : 0;
+        change.what =
+            event == "buttonDown" ? RecordedChange::kButtonDown : RecordedChange::kButtonUp;
+        int count = kind == RecordedDevice::kMouse      ? kMouseButtons
+                    : kind == RecordedDevice::kJoystick ? d.buttons
+                                                        : 0;
         if (count == 0 || !integer(line, "button", 0, count - 1, &change.control)) {
-            return reader.fault(number, std::string(kindText(kind)) + " #" + std::to_string(index) + " has " +
-                                            std::to_string(count) + " buttons: \"button\" is out of range");
+            return reader.fault(number, std::string(kindText(kind)) + " #" + std::to_string(index) +
+                                            " has " + std::to_string(count) +
+                                            " buttons: \"button\" is out of range");
         }
         if (change.control + 1 > d.buttonsUsed) d.buttonsUsed = change.control + 1;
     } else if (event == "keyDown" || event == "keyUp") {
         if (!needs(RecordedDevice::kKeyboard)) return false;
         change.what = event == "keyDown" ? RecordedChange::kKeyDown : RecordedChange::kKeyUp;
-        if (!integer(line, "position", 0, kKeyCount - 1, &change.control)) return reader.fault(number, range("position", 0, kKeyCount - 1));
+        if (!integer(line, "position", 0, kKeyCount - 1, &change.control))
+            return reader.fault(number, range("position", 0, kKeyCount - 1));
         if (line["key"].text != vovevedKeyName(change.control)) {
-            return reader.fault(number, "position " + std::to_string(change.control) + " is the key " +
-                                            vovevedKeyName(change.control) + ", not \"" + line["key"].text + "\"");
+            return reader.fault(number, "position " + std::to_string(change.control) +
+                                            " is the key " + vovevedKeyName(change.control) +
+                                            ", not \"" + line["key"].text + "\"");
         }
     } else if (event == "motion") {
         if (!needs(RecordedDevice::kMouse)) return false;
         change.what = RecordedChange::kMotion;
-        if (!integer(line, "dx", -100000, 100000, &change.value) || !integer(line, "dy", -100000, 100000, &change.dy)) {
-            return reader.fault(number, "\"dx\" and \"dy\" need whole numbers from -100000 to 100000");
+        if (!integer(line, "dx", -100000, 100000, &change.value) ||
+            !integer(line, "dy", -100000, 100000, &change.dy)) {
+            return reader.fault(number,
+                                "\"dx\" and \"dy\" need whole numbers from -100000 to 100000");
         }
     } else if (event == "wheel") {
         if (!needs(RecordedDevice::kMouse)) return false;
         change.what = RecordedChange::kWheel;
-        if (!integer(line, "delta", -32768, 32767, &change.value)) return reader.fault(number, range("delta", -32768, 32767));
+        if (!integer(line, "delta", -32768, 32767, &change.value))
+            return reader.fault(number, range("delta", -32768, 32767));
     } else if (event == "readFailed" || event == "readOk") {
         return true;  // what the reader met, not what the device did
     } else {
@@ -271,7 +318,9 @@ public:
     }
     void plugged(int id) { plugged_.push_back(id); }
     void unplugged(int id) { plugged_.erase(std::find(plugged_.begin(), plugged_.end(), id)); }
-    void key(int position, bool down) { down ? (void)keys_.insert(position) : (void)keys_.erase(position); }
+    void key(int position, bool down) {
+        down ? (void)keys_.insert(position) : (void)keys_.erase(position);
+    }
     void button(int b, bool down) { down ? (void)buttons_.insert(b) : (void)buttons_.erase(b); }
 
 private:
@@ -314,13 +363,22 @@ private:
             lock.unlock();
             bool ok = true;
             switch (c.what) {
-            case RecordedChange::kButtonDown:
-            case RecordedChange::kButtonUp: ok = sendMouseButton(c.control, c.what == RecordedChange::kButtonDown); break;
-            case RecordedChange::kKeyDown:
-            case RecordedChange::kKeyUp: ok = sendKey(c.control, c.what == RecordedChange::kKeyDown); break;
-            case RecordedChange::kMotion: ok = sendMotion(c.value, c.dy); break;
-            case RecordedChange::kWheel: ok = sendWheel(c.value); break;
-            default: break;
+                case RecordedChange::kButtonDown:
+                case RecordedChange::kButtonUp:
+                    ok = sendMouseButton(c.control, c.what == RecordedChange::kButtonDown);
+                    break;
+                case RecordedChange::kKeyDown:
+                case RecordedChange::kKeyUp:
+                    ok = sendKey(c.control, c.what == RecordedChange::kKeyDown);
+                    break;
+                case RecordedChange::kMotion:
+                    ok = sendMotion(c.value, c.dy);
+                    break;
+                case RecordedChange::kWheel:
+                    ok = sendWheel(c.value);
+                    break;
+                default:
+                    break;
             }
             if (!ok) failed_ = true;
             lock.lock();
@@ -352,7 +410,8 @@ Controller controllerFor(const RecordedDevice& d) {
     for (int a = 0; a < d.axes; ++a) controller.layout.axes |= 1u << a;
     controller.layout.buttons = d.buttons > d.buttonsUsed ? d.buttons : d.buttonsUsed;
     controller.layout.hats = d.povs;
-    if (!layoutFault(controller.layout).empty()) controller.layout.buttons = 1;  // nothing to show but the name
+    if (!layoutFault(controller.layout).empty())
+        controller.layout.buttons = 1;  // nothing to show but the name
     controller.initial = JoystickInput();
     return controller;
 }
@@ -363,7 +422,8 @@ bool plug(Bus& bus, const RecordedDevice& d, Stick& stick, Played& played) {
     stick.changed = false;
     stick.id = bus.plug(stick.controller);
     if (stick.id < 0) {
-        fprintf(stderr, "\nvoveved-virtual-devices: the bus refused joystick #%d \"%s\"\n", d.index, d.name.c_str());
+        fprintf(stderr, "\nvoveved-virtual-devices: the bus refused joystick #%d \"%s\"\n", d.index,
+                d.name.c_str());
         return false;
     }
     played.plugged(stick.id);
@@ -371,54 +431,56 @@ bool plug(Bus& bus, const RecordedDevice& d, Stick& stick, Played& played) {
 }
 
 // Plays one change; false when the bus refused a plug or unplug.
-bool apply(const RecordedChange& c, const Recording& recording, Bus& bus, std::vector<Stick>& sticks,
-           Played& played, InputSender& input) {
+bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
+           std::vector<Stick>& sticks, Played& played, InputSender& input) {
     Stick& stick = sticks[c.device];
     const RecordedDevice& device = recording.devices[c.device];
     switch (c.what) {
-    case RecordedChange::kPlugged:
-        return device.kind != RecordedDevice::kJoystick || plug(bus, device, stick, played);
-    case RecordedChange::kUnplugged:
-        if (device.kind != RecordedDevice::kJoystick) return true;  // keys and mouse stay
-        played.unplugged(stick.id);
-        if (!bus.unplug(stick.id)) {
-            fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
-            return false;
-        }
-        stick.id = -1;
-        stick.changed = false;
-        return true;
-    case RecordedChange::kAxis:
-        stick.input.axes[c.control] = c.value;
-        stick.changed = true;
-        return true;
-    case RecordedChange::kPov:
-        // The bus's hats turn in 45 degree steps.
-        stick.input.hats[c.control] = c.value < 0 ? -1 : ((c.value + 22) / 45) % 8;
-        stick.changed = true;
-        return true;
-    case RecordedChange::kButtonDown:
-    case RecordedChange::kButtonUp: {
-        bool down = c.what == RecordedChange::kButtonDown;
-        if (device.kind == RecordedDevice::kMouse) {
-            played.button(c.control, down);
-            input.send(c);
+        case RecordedChange::kPlugged:
+            return device.kind != RecordedDevice::kJoystick || plug(bus, device, stick, played);
+        case RecordedChange::kUnplugged:
+            if (device.kind != RecordedDevice::kJoystick) return true;  // keys and mouse stay
+            played.unplugged(stick.id);
+            if (!bus.unplug(stick.id)) {
+                fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
+                return false;
+            }
+            stick.id = -1;
+            stick.changed = false;
+            return true;
+        case RecordedChange::kAxis:
+            stick.input.axes[c.control] = c.value;
+            stick.changed = true;
+            return true;
+        case RecordedChange::kPov:
+            // The bus's hats turn in 45 degree steps.
+            stick.input.hats[c.control] = c.value < 0 ? -1 : ((c.value + 22) / 45) % 8;
+            stick.changed = true;
+            return true;
+        case RecordedChange::kButtonDown:
+        case RecordedChange::kButtonUp: {
+            bool down = c.what == RecordedChange::kButtonDown;
+            if (device.kind == RecordedDevice::kMouse) {
+                played.button(c.control, down);
+                input.send(c);
+                return true;
+            }
+            if (down)
+                stick.input.buttons |= 1u << c.control;
+            else
+                stick.input.buttons &= ~(1u << c.control);
+            stick.changed = true;
             return true;
         }
-        if (down) stick.input.buttons |= 1u << c.control;
-        else stick.input.buttons &= ~(1u << c.control);
-        stick.changed = true;
-        return true;
-    }
-    case RecordedChange::kKeyDown:
-    case RecordedChange::kKeyUp:
-        played.key(c.control, c.what == RecordedChange::kKeyDown);
-        input.send(c);
-        return true;
-    case RecordedChange::kMotion:
-    case RecordedChange::kWheel:
-        input.send(c);
-        return true;
+        case RecordedChange::kKeyDown:
+        case RecordedChange::kKeyUp:
+            played.key(c.control, c.what == RecordedChange::kKeyDown);
+            input.send(c);
+            return true;
+        case RecordedChange::kMotion:
+        case RecordedChange::kWheel:
+            input.send(c);
+            return true;
     }
     return true;
 }
@@ -458,7 +520,8 @@ bool readRecording(const std::string& path, Recording* recording, std::string* e
         }
         const std::string event = line["event"].text;
         if (event == "start") {
-            if (started || !recording->changes.empty()) return reader.fault(number, "a second start line");
+            if (started || !recording->changes.empty())
+                return reader.fault(number, "a second start line");
             started = true;
         } else if (event == "end") {
             ended = true;
@@ -477,7 +540,8 @@ int replay(const Recording& recording, const ReplayOptions& options) {
     Bus bus;
     std::vector<Stick> sticks(recording.devices.size());
     bool anyJoystick = false;
-    for (const RecordedDevice& d : recording.devices) anyJoystick = anyJoystick || d.kind == RecordedDevice::kJoystick;
+    for (const RecordedDevice& d : recording.devices)
+        anyJoystick = anyJoystick || d.kind == RecordedDevice::kJoystick;
     std::string error;
     if (anyJoystick && !bus.open(&error)) {
         fprintf(stderr, "voveved-virtual-devices: %s\n", error.c_str());
@@ -499,13 +563,17 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             if (!plug(bus, d, sticks[i], played)) return 1;
             ++plugged;
         }
-        for (DWORD start = GetTickCount(); plugged > 0 && listedJoysticks() < before + plugged; Sleep(10)) {
+        for (DWORD start = GetTickCount(); plugged > 0 && listedJoysticks() < before + plugged;
+             Sleep(10)) {
             if (GetTickCount() - start > 5000) {
-                fprintf(stderr, "voveved-virtual-devices: the joysticks were plugged but DirectInput does not list them\n");
+                fprintf(stderr,
+                        "voveved-virtual-devices: the joysticks were plugged but DirectInput does "
+                        "not list them\n");
                 return 1;
             }
         }
-        for (DWORD start = GetTickCount(); !gStop && GetTickCount() - start < options.after * 1000;) Sleep(10);
+        for (DWORD start = GetTickCount(); !gStop && GetTickCount() - start < options.after * 1000;)
+            Sleep(10);
 
         const std::vector<RecordedChange>& changes = recording.changes;
         double total = changes.empty() ? 0 : changes.back().t;
@@ -514,7 +582,8 @@ int replay(const Recording& recording, const ReplayOptions& options) {
         QueryPerformanceCounter(&origin);
         auto elapsed = [&] {
             QueryPerformanceCounter(&now);
-            return static_cast<double>(now.QuadPart - origin.QuadPart) / static_cast<double>(frequency.QuadPart);
+            return static_cast<double>(now.QuadPart - origin.QuadPart) /
+                   static_cast<double>(frequency.QuadPart);
         };
         double lastShown = -1;
         for (size_t i = 0; i < changes.size() && !gStop;) {
@@ -524,7 +593,8 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                 if (left <= 0) break;
                 if (options.progress && elapsed() - lastShown >= 0.25) {
                     lastShown = elapsed();
-                    showProgress(lastShown * (options.speed > 0 ? options.speed : 1), total, i, changes.size());
+                    showProgress(lastShown * (options.speed > 0 ? options.speed : 1), total, i,
+                                 changes.size());
                 }
                 // Sleep is coarse: the last millisecond is waited out.
                 if (left > 0.002) Sleep(static_cast<DWORD>((left - 0.001) * 1000));
@@ -553,7 +623,8 @@ int replay(const Recording& recording, const ReplayOptions& options) {
         // Readers poll: give them the last state before it is unplugged.
         if (!gStop) Sleep(300);
         if (input.failed()) {
-            fputs("voveved-virtual-devices: SendInput refused some of the keys and mouse input\n", stderr);
+            fputs("voveved-virtual-devices: SendInput refused some of the keys and mouse input\n",
+                  stderr);
             code = 1;
         }
     }

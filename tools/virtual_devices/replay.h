@@ -9,7 +9,11 @@
 namespace vjoy {
 
 struct RecordedDevice {
-    enum Kind { kJoystick, kKeyboard, kMouse } kind;
+    enum Kind {
+        kJoystick,
+        kKeyboard,
+        kMouse
+    } kind;
     int index = 0;
     std::string name;
     int axes = 0, buttons = 0, povs = 0;
@@ -19,7 +23,18 @@ struct RecordedDevice {
 };
 
 struct RecordedChange {
-    enum What { kAxis, kPov, kButtonDown, kButtonUp, kKeyDown, kKeyUp, kMotion, kWheel, kPlugged, kUnplugged } what;
+    enum What {
+        kAxis,
+        kPov,
+        kButtonDown,
+        kButtonUp,
+        kKeyDown,
+        kKeyUp,
+        kMotion,
+        kWheel,
+        kPlugged,
+        kUnplugged
+    } what;
     double t;
     size_t device;  // into Recording::devices
     int control;    // the axis, POV, button or key position

@@ -32,7 +32,8 @@ void writeNote(unsigned char* to, const JoystickLayout& layout, const JoystickIn
 void appendLogical(std::vector<uint8_t>& d, uint8_t item, int32_t value) {
     // Short items with a 4-byte value take any range.
     d.push_back(static_cast<uint8_t>(item | 3));
-    for (int i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        d.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
 }
 
 std::string lastError(const char* what) {
@@ -58,7 +59,8 @@ std::wstring interfacePath() {
             char bytes[sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) + MAX_PATH * sizeof(WCHAR)];
         } buffer = {};
         buffer.detail.cbSize = sizeof buffer.detail;
-        if (SetupDiGetDeviceInterfaceDetailW(set, &iface, &buffer.detail, sizeof buffer, nullptr, nullptr)) {
+        if (SetupDiGetDeviceInterfaceDetailW(set, &iface, &buffer.detail, sizeof buffer, nullptr,
+                                             nullptr)) {
             path = buffer.detail.DevicePath;
         }
     }
@@ -69,8 +71,8 @@ std::wstring interfacePath() {
 HANDLE openInterface() {
     std::wstring path = interfacePath();
     if (path.empty()) return INVALID_HANDLE_VALUE;
-    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_EXISTING, 0, nullptr);
+    return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 // Whether the running driver speaks this program's protocol (a driver from
@@ -78,12 +80,14 @@ HANDLE openInterface() {
 bool sameProtocol(HANDLE bus) {
     ULONG version = 0;
     DWORD returned = 0;
-    return DeviceIoControl(bus, IOCTL_VJOY_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr) &&
+    return DeviceIoControl(bus, IOCTL_VJOY_VERSION, nullptr, 0, &version, sizeof version, &returned,
+                           nullptr) &&
            version == VJOY_PROTOCOL_VERSION;
 }
 
 const char kOtherBuild[] =
-    "the Wine session runs another build of the bus driver; end the session (wineserver -k) and install again";
+    "the Wine session runs another build of the bus driver; end the session (wineserver -k) and "
+    "install again";
 
 bool registerRootDevice(std::string* error) {
     HDEVINFO set = SetupDiCreateDeviceInfoList(nullptr, nullptr);
@@ -94,10 +98,12 @@ bool registerRootDevice(std::string* error) {
     SP_DEVINFO_DATA device = {};
     device.cbSize = sizeof device;
     bool ok = true;
-    if (SetupDiCreateDeviceInfoW(set, VJOY_ROOT_INSTANCE, &GUID_NULL, nullptr, nullptr, 0, &device)) {
+    if (SetupDiCreateDeviceInfoW(set, VJOY_ROOT_INSTANCE, &GUID_NULL, nullptr, nullptr, 0,
+                                 &device)) {
         static const WCHAR kHardwareId[] = VJOY_BUS_HARDWARE_ID L"\0";
         if (!SetupDiSetDeviceRegistryPropertyW(set, &device, SPDRP_HARDWAREID,
-                                               reinterpret_cast<const BYTE*>(kHardwareId), sizeof kHardwareId)) {
+                                               reinterpret_cast<const BYTE*>(kHardwareId),
+                                               sizeof kHardwareId)) {
             *error = lastError("SetupDiSetDeviceRegistryPropertyW");
             ok = false;
         } else if (!SetupDiCallClassInstaller(DIF_REGISTERDEVICE, set, &device)) {
@@ -124,7 +130,8 @@ bool startService(std::string* error) {
     bool ok = service != nullptr;
     if (!ok) *error = lastError("OpenServiceW");
     for (DWORD start = GetTickCount(); ok;) {
-        if (StartServiceW(service, 0, nullptr) || GetLastError() == ERROR_SERVICE_ALREADY_RUNNING) break;
+        if (StartServiceW(service, 0, nullptr) || GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
+            break;
         if (GetLastError() != ERROR_SERVICE_DATABASE_LOCKED || GetTickCount() - start > 60000) {
             *error = lastError("StartServiceW");
             ok = false;
@@ -145,7 +152,8 @@ BOOL CALLBACK countDevice(LPCDIDEVICEINSTANCEA, LPVOID context) {
 
 int listedJoysticks() {
     IDirectInputA* di = nullptr;
-    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr))) return -1;
+    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr)))
+        return -1;
     int count = 0;
     di->EnumDevices(DIDEVTYPE_JOYSTICK, countDevice, &count, DIEDFL_ATTACHEDONLY);
     di->Release();
@@ -157,10 +165,13 @@ const char* const kAxisNames[kAxisCount] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "Sl
 std::string layoutFault(const JoystickLayout& layout) {
     if (layout.hats < 0 || layout.hats > kMaxHats) return "a joystick has 0 to 4 hats";
     if (layout.buttons < 0 || layout.buttons > kMaxButtons) return "a joystick has 0 to 32 buttons";
-    if (layout.axes > 0xFF) return "a joystick has only the axes X, Y, Z, Rx, Ry, Rz, Slider0 and Slider1";
-    if (layout.axes == 0 && layout.hats == 0 && layout.buttons == 0) return "a joystick needs an axis, a hat or a button";
+    if (layout.axes > 0xFF)
+        return "a joystick has only the axes X, Y, Z, Rx, Ry, Rz, Slider0 and Slider1";
+    if (layout.axes == 0 && layout.hats == 0 && layout.buttons == 0)
+        return "a joystick needs an axis, a hat or a button";
     // Each axis is 16 bits in the report.
-    if (layout.logicalMin >= layout.logicalMax || layout.logicalMin < -32768 || layout.logicalMax > 65535 ||
+    if (layout.logicalMin >= layout.logicalMax || layout.logicalMin < -32768 ||
+        layout.logicalMax > 65535 ||
         layout.logicalMax - static_cast<int64_t>(layout.logicalMin) > 65535) {
         return "the logical range needs MIN below MAX, from -32768 to 65535, at most 65535 apart";
     }
@@ -169,7 +180,8 @@ std::string layoutFault(const JoystickLayout& layout) {
 
 JoystickInput atRest(const JoystickLayout& layout) {
     JoystickInput input;
-    int32_t centre = static_cast<int32_t>((static_cast<int64_t>(layout.logicalMin) + layout.logicalMax) / 2);
+    int32_t centre =
+        static_cast<int32_t>((static_cast<int64_t>(layout.logicalMin) + layout.logicalMax) / 2);
     for (int32_t& axis : input.axes) axis = centre;
     return input;
 }
@@ -186,27 +198,42 @@ std::vector<uint8_t> joystickDescriptor(const JoystickLayout& layout) {
     // One main item per axis: Wine lists the values of one item in reverse
     // order, and the axes must come in their own order.
     for (int a = 0; a < kAxisCount; ++a) {
-        if (layout.axes & (1u << a)) d.insert(d.end(), {0x09, static_cast<uint8_t>(0x30 + a), 0x81, 0x02});
+        if (layout.axes & (1u << a))
+            d.insert(d.end(), {0x09, static_cast<uint8_t>(0x30 + a), 0x81, 0x02});
     }
     for (int i = 0; i < layout.hats; ++i) {
         d.insert(d.end(), {
-            0x09, 0x39,              // hat switch
-            0x15, 0x00, 0x25, 0x07,  // logical 0..7
-            0x35, 0x00, 0x46, 0x3B, 0x01,  // physical 0..315
-            0x65, 0x14,              // unit: degrees
-            0x75, 0x04, 0x95, 0x01,
-            0x81, 0x42,              // input with a null state
-        });
+                              0x09, 0x39,                          // hat switch
+                              0x15, 0x00, 0x25, 0x07,              // logical 0..7
+                              0x35, 0x00, 0x46, 0x3B, 0x01,        // physical 0..315
+                              0x65, 0x14,                          // unit: degrees
+                              0x75, 0x04, 0x95, 0x01, 0x81, 0x42,  // input with a null state
+                          });
     }
     if (layout.hats % 2 != 0) d.insert(d.end(), {0x75, 0x04, 0x95, 0x01, 0x81, 0x03});  // padding
     d.insert(d.end(), {0x65, 0x00, 0x35, 0x00, 0x45, 0x00});  // no unit, no physical range
     if (layout.buttons > 0) {
         d.insert(d.end(), {
-            0x05, 0x09, 0x19, 0x01, 0x29, static_cast<uint8_t>(layout.buttons),  // buttons 1..N
-            0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, static_cast<uint8_t>(layout.buttons), 0x81, 0x02,
-        });
+                              0x05,
+                              0x09,
+                              0x19,
+                              0x01,
+                              0x29,
+                              static_cast<uint8_t>(layout.buttons),  // buttons 1..N
+                              0x15,
+                              0x00,
+                              0x25,
+                              0x01,
+                              0x75,
+                              0x01,
+                              0x95,
+                              static_cast<uint8_t>(layout.buttons),
+                              0x81,
+                              0x02,
+                          });
         int padding = (8 - layout.buttons % 8) % 8;
-        if (padding != 0) d.insert(d.end(), {0x75, 0x01, 0x95, static_cast<uint8_t>(padding), 0x81, 0x03});
+        if (padding != 0)
+            d.insert(d.end(), {0x75, 0x01, 0x95, static_cast<uint8_t>(padding), 0x81, 0x03});
     }
     d.push_back(0xC0);
     return d;
@@ -220,10 +247,14 @@ std::vector<uint8_t> joystickReport(const JoystickLayout& layout, const Joystick
         r.push_back(static_cast<uint8_t>(input.axes[a] >> 8));
     }
     for (int i = 0; i < layout.hats; i += 2) {
-        auto nibble = [&](int h) { return h < layout.hats && input.hats[h] >= 0 ? input.hats[h] & 7 : 8; };
-        r.push_back(static_cast<uint8_t>(nibble(i) | (i + 1 < layout.hats ? nibble(i + 1) << 4 : 0)));
+        auto nibble = [&](int h) {
+            return h < layout.hats && input.hats[h] >= 0 ? input.hats[h] & 7 : 8;
+        };
+        r.push_back(
+            static_cast<uint8_t>(nibble(i) | (i + 1 < layout.hats ? nibble(i + 1) << 4 : 0)));
     }
-    for (int i = 0; i < (layout.buttons + 7) / 8; ++i) r.push_back(static_cast<uint8_t>(input.buttons >> (8 * i)));
+    for (int i = 0; i < (layout.buttons + 7) / 8; ++i)
+        r.push_back(static_cast<uint8_t>(input.buttons >> (8 * i)));
     return r;
 }
 
@@ -248,8 +279,8 @@ bool installBus(const std::wstring& infPath, std::string* error) {
     }
     if (!registerRootDevice(error)) return false;
     BOOL reboot = FALSE;
-    if (!UpdateDriverForPlugAndPlayDevicesW(nullptr, VJOY_BUS_HARDWARE_ID, infPath.c_str(), INSTALLFLAG_FORCE,
-                                            &reboot)) {
+    if (!UpdateDriverForPlugAndPlayDevicesW(nullptr, VJOY_BUS_HARDWARE_ID, infPath.c_str(),
+                                            INSTALLFLAG_FORCE, &reboot)) {
         *error = lastError("UpdateDriverForPlugAndPlayDevicesW");
         return false;
     }
@@ -278,7 +309,8 @@ Bus::~Bus() {
 bool Bus::open(std::string* error) {
     HANDLE h = openInterface();
     if (h == INVALID_HANDLE_VALUE) {
-        if (error != nullptr) *error = "the virtual joystick bus is not running (not installed in this prefix?)";
+        if (error != nullptr)
+            *error = "the virtual joystick bus is not running (not installed in this prefix?)";
         return false;
     }
     if (!sameProtocol(h)) {
@@ -290,10 +322,11 @@ bool Bus::open(std::string* error) {
     return true;
 }
 
-bool Bus::control(unsigned long code, const void* in, unsigned long inSize, void* out, unsigned long outSize) {
+bool Bus::control(unsigned long code, const void* in, unsigned long inSize, void* out,
+                  unsigned long outSize) {
     DWORD returned = 0;
-    return handle_ != nullptr &&
-           DeviceIoControl(handle_, code, const_cast<void*>(in), inSize, out, outSize, &returned, nullptr);
+    return handle_ != nullptr && DeviceIoControl(handle_, code, const_cast<void*>(in), inSize, out,
+                                                 outSize, &returned, nullptr);
 }
 
 int Bus::plug(const Controller& controller) {
@@ -340,13 +373,16 @@ bool Bus::describe(int id, Controller* controller, JoystickInput* current) {
     VjoyDescription description = {};
     ULONG which = static_cast<ULONG>(id);
     memcpy(&description, &which, sizeof which);
-    if (id < 0 || !control(IOCTL_VJOY_DESCRIBE, &description, sizeof which, &description, sizeof description)) {
+    if (id < 0 || !control(IOCTL_VJOY_DESCRIBE, &description, sizeof which, &description,
+                           sizeof description)) {
         return false;
     }
     Note note;
     memcpy(&note, description.note, sizeof note);
-    controller->product.assign(description.product, description.product + wcsnlen(
-        reinterpret_cast<const wchar_t*>(description.product), VJOY_MAX_STRING));
+    controller->product.assign(
+        description.product,
+        description.product +
+            wcsnlen(reinterpret_cast<const wchar_t*>(description.product), VJOY_MAX_STRING));
     controller->layout = note.layout;
     controller->initial = note.input;
     controller->reportIntervalMs = description.reportIntervalMs;

@@ -32,7 +32,8 @@ int main() {
         printf("no library\n");
         return 2;
     }
-    auto closeObject = reinterpret_cast<CloseObjectFn>(reinterpret_cast<void*>(GetProcAddress(library, "closeObject")));
+    auto closeObject = reinterpret_cast<CloseObjectFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, "closeObject")));
     int32_t result = closeObject(5, 0);
     printf("result=%d\n", static_cast<int>(result));
     fflush(stdout);

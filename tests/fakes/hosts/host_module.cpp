@@ -29,8 +29,8 @@ struct Init {
 extern "C" {
 
 #ifndef HOST_WITHOUT_CLEANUP
-__declspec(dllexport) int32_t __cdecl RTSetCleanupProc(VovevedCleanupProc procedure, void* data,
-                                                        int32_t mode) {
+__declspec(dllexport) int32_t
+    __cdecl RTSetCleanupProc(VovevedCleanupProc procedure, void* data, int32_t mode) {
     // Above the saved frame pointer and the return address.
     auto stack = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + 8;
     EnterCriticalSection(&gLock);

@@ -20,21 +20,46 @@ constexpr int kMaxViolations = 10000;
 
 const char* const kMethodNames[SIM_METHOD_COUNT] = {
     "DirectInputCreateA",
-    "QueryInterface", "AddRef", "Release", "CreateDevice", "EnumDevices",
-    "GetDeviceStatus", "RunControlPanel", "Initialize",
-    "QueryInterface", "AddRef", "Release", "GetCapabilities", "EnumObjects",
-    "GetProperty", "SetProperty", "Acquire", "Unacquire", "GetDeviceState",
-    "GetDeviceData", "SetDataFormat", "SetEventNotification",
-    "SetCooperativeLevel", "GetObjectInfo", "GetDeviceInfo", "RunControlPanel",
+    "QueryInterface",
+    "AddRef",
+    "Release",
+    "CreateDevice",
+    "EnumDevices",
+    "GetDeviceStatus",
+    "RunControlPanel",
     "Initialize",
-    "CreateEffect", "EnumEffects", "GetEffectInfo", "GetForceFeedbackState",
-    "SendForceFeedbackCommand", "EnumCreatedEffectObjects", "Escape", "Poll",
+    "QueryInterface",
+    "AddRef",
+    "Release",
+    "GetCapabilities",
+    "EnumObjects",
+    "GetProperty",
+    "SetProperty",
+    "Acquire",
+    "Unacquire",
+    "GetDeviceState",
+    "GetDeviceData",
+    "SetDataFormat",
+    "SetEventNotification",
+    "SetCooperativeLevel",
+    "GetObjectInfo",
+    "GetDeviceInfo",
+    "RunControlPanel",
+    "Initialize",
+    "CreateEffect",
+    "EnumEffects",
+    "GetEffectInfo",
+    "GetForceFeedbackState",
+    "SendForceFeedbackCommand",
+    "EnumCreatedEffectObjects",
+    "Escape",
+    "Poll",
     "SendDeviceData",
 };
 
 bool unfailable(int method) {
-    return method == SIM_DI_ADDREF || method == SIM_DI_RELEASE ||
-           method == SIM_DEV_ADDREF || method == SIM_DEV_RELEASE;
+    return method == SIM_DI_ADDREF || method == SIM_DI_RELEASE || method == SIM_DEV_ADDREF ||
+           method == SIM_DEV_RELEASE;
 }
 
 size_t countIndex(int target, int method) {
@@ -66,17 +91,23 @@ int findAttached(const GUID& guid) {
 
 DWORD stateSize(int kind) {
     switch (kind) {
-    case SIM_JOYSTICK: return sizeof(DIJOYSTATE2);
-    case SIM_KEYBOARD: return 256;
-    default: return sizeof(DIMOUSESTATE);
+        case SIM_JOYSTICK:
+            return sizeof(DIJOYSTATE2);
+        case SIM_KEYBOARD:
+            return 256;
+        default:
+            return sizeof(DIMOUSESTATE);
     }
 }
 
 DWORD devType(int kind) {
     switch (kind) {
-    case SIM_JOYSTICK: return DIDEVTYPE_JOYSTICK | (DIDEVTYPEJOYSTICK_TRADITIONAL << 8);
-    case SIM_KEYBOARD: return DIDEVTYPE_KEYBOARD | (DIDEVTYPEKEYBOARD_PCENH << 8);
-    default: return DIDEVTYPE_MOUSE | (DIDEVTYPEMOUSE_TRADITIONAL << 8);
+        case SIM_JOYSTICK:
+            return DIDEVTYPE_JOYSTICK | (DIDEVTYPEJOYSTICK_TRADITIONAL << 8);
+        case SIM_KEYBOARD:
+            return DIDEVTYPE_KEYBOARD | (DIDEVTYPEKEYBOARD_PCENH << 8);
+        default:
+            return DIDEVTYPE_MOUSE | (DIDEVTYPEMOUSE_TRADITIONAL << 8);
     }
 }
 
@@ -146,16 +177,23 @@ void simReset(void) {
     world.epoch = epoch;
 }
 
-int simAddDevice(int kind, const char* name, const GUID* guid, DWORD axes, DWORD buttons, DWORD povs) {
+int simAddDevice(int kind, const char* name, const GUID* guid, DWORD axes, DWORD buttons,
+                 DWORD povs) {
     if (kind != SIM_JOYSTICK && kind != SIM_KEYBOARD && kind != SIM_MOUSE) return -1;
     int id = int(world.devices.size());
     Device d{};
     d.kind = kind;
     d.name.assign(name ? name : "", name ? strnlen(name, MAX_PATH - 1) : 0);
     // Recognisable in a debugger: data1 spells the id, data4 the kind.
-    d.guid = GUID{0x51A70000u + DWORD(id), 0x0700, 0x11D0, {0x80, 0x00, 'S', 'I', 'M', 'I', 'N', BYTE('0' + kind)}};
+    d.guid = GUID{0x51A70000u + DWORD(id),
+                  0x0700,
+                  0x11D0,
+                  {0x80, 0x00, 'S', 'I', 'M', 'I', 'N', BYTE('0' + kind)}};
     if (guid) d.guid = *guid;
-    d.product = GUID{0x51A80000u + DWORD(id), 0x0700, 0x11D0, {0x80, 0x00, 'S', 'I', 'M', 'P', 'R', BYTE('0' + kind)}};
+    d.product = GUID{0x51A80000u + DWORD(id),
+                     0x0700,
+                     0x11D0,
+                     {0x80, 0x00, 'S', 'I', 'M', 'P', 'R', BYTE('0' + kind)}};
     d.axes = axes;
     d.buttons = buttons;
     d.povs = povs;
@@ -207,7 +245,8 @@ void simSetStateAfterAcquire(int id, const void* state, int size) {
     Device* d = findDevice(id);
     if (!d || size <= 0) return;
     const BYTE* bytes = static_cast<const BYTE*>(state);
-    d->afterAcquire.assign(bytes, bytes + (size_t(size) < stateSize(d->kind) ? size_t(size) : stateSize(d->kind)));
+    d->afterAcquire.assign(
+        bytes, bytes + (size_t(size) < stateSize(d->kind) ? size_t(size) : stateSize(d->kind)));
 }
 
 void simGetState(int id, void* state, int size) {
@@ -272,7 +311,8 @@ int simCallCount(int method, int target) {
         return target >= SIM_DIRECTINPUT && i < world.counts.size() ? world.counts[i] : 0;
     }
     int total = 0;
-    for (size_t i = size_t(method); i < world.counts.size(); i += SIM_METHOD_COUNT) total += world.counts[i];
+    for (size_t i = size_t(method); i < world.counts.size(); i += SIM_METHOD_COUNT)
+        total += world.counts[i];
     return total;
 }
 

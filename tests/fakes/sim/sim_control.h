@@ -16,11 +16,15 @@ extern "C" {
 #endif
 
 // Device kinds, numbered as the library's DeviceKind.
-enum SimKind { SIM_JOYSTICK = 0, SIM_KEYBOARD = 1, SIM_MOUSE = 2 };
+enum SimKind {
+    SIM_JOYSTICK = 0,
+    SIM_KEYBOARD = 1,
+    SIM_MOUSE = 2
+};
 
 // Every method of every simulated object, for the call log and for faults.
 enum SimMethod {
-    SIM_CREATE = 0,          // DirectInputCreateA
+    SIM_CREATE = 0,  // DirectInputCreateA
     // IDirectInputA
     SIM_DI_QUERYINTERFACE,
     SIM_DI_ADDREF,
@@ -64,20 +68,24 @@ enum SimMethod {
 
 // Call targets: a device id (>= 0, from simAddDevice) or one of these.
 enum {
-    SIM_ANY = -1,           // any object (faults, counts)
-    SIM_DIRECTINPUT = -2    // the DirectInput objects (and DirectInputCreateA)
+    SIM_ANY = -1,         // any object (faults, counts)
+    SIM_DIRECTINPUT = -2  // the DirectInput objects (and DirectInputCreateA)
 };
 
 // Which interface of a device object a call came through.
-enum SimFace { SIM_FACE_NONE = 0, SIM_FACE_DEVICE = 1, SIM_FACE_DEVICE2 = 2 };
+enum SimFace {
+    SIM_FACE_NONE = 0,
+    SIM_FACE_DEVICE = 1,
+    SIM_FACE_DEVICE2 = 2
+};
 
 struct SimCall {
-    int method;       // SimMethod
-    int target;       // device id, or SIM_DIRECTINPUT
-    int face;         // SimFace
-    HRESULT result;   // what the call returned (for AddRef/Release: the new count)
-    DWORD arg;        // EnumDevices: device type; EnumObjects: flags;
-                      // GetDeviceState: size; SetProperty: dwObj; otherwise 0
+    int method;      // SimMethod
+    int target;      // device id, or SIM_DIRECTINPUT
+    int face;        // SimFace
+    HRESULT result;  // what the call returned (for AddRef/Release: the new count)
+    DWORD arg;       // EnumDevices: device type; EnumObjects: flags;
+                     // GetDeviceState: size; SetProperty: dwObj; otherwise 0
 };
 
 // Forgets every device, object, fault, log entry, violation and option.
@@ -86,8 +94,8 @@ SIM_API void simReset(void);
 // Attaches a device of a kind; its instance GUID is derived from the id
 // unless guid is given. name may be up to 259 characters. Devices enumerate
 // in the order they were added. Returns the device id.
-SIM_API int simAddDevice(int kind, const char* name, const GUID* guid,
-                         DWORD axes, DWORD buttons, DWORD povs);
+SIM_API int simAddDevice(int kind, const char* name, const GUID* guid, DWORD axes, DWORD buttons,
+                         DWORD povs);
 // Detaches a device: it no longer enumerates and CreateDevice with its GUID
 // fails with DIERR_DEVICENOTREG; objects already created for it stay usable.
 SIM_API void simRemoveDevice(int id);

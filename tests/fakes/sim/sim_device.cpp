@@ -15,9 +15,12 @@ const char* faceName(int face) {
 
 const char* kindName(int kind) {
     switch (kind) {
-    case SIM_JOYSTICK: return "joystick";
-    case SIM_KEYBOARD: return "keyboard";
-    default: return "mouse";
+        case SIM_JOYSTICK:
+            return "joystick";
+        case SIM_KEYBOARD:
+            return "keyboard";
+        default:
+            return "mouse";
     }
 }
 
@@ -32,9 +35,12 @@ struct FormatShape {
 
 FormatShape formatShape(int kind) {
     switch (kind) {
-    case SIM_JOYSTICK: return {DIDF_ABSAXIS, sizeof(DIJOYSTATE2), 164};
-    case SIM_KEYBOARD: return {0, 256, 256};
-    default: return {DIDF_RELAXIS, sizeof(DIMOUSESTATE), 7};
+        case SIM_JOYSTICK:
+            return {DIDF_ABSAXIS, sizeof(DIJOYSTATE2), 164};
+        case SIM_KEYBOARD:
+            return {0, 256, 256};
+        default:
+            return {DIDF_RELAXIS, sizeof(DIMOUSESTATE), 7};
     }
 }
 
@@ -71,8 +77,8 @@ bool DeviceFace::usable(int method) const {
 
 void DeviceFace::requireDevice2(int method) const {
     if (face != SIM_FACE_DEVICE2) {
-        violation("%s: called through IDirectInputDeviceA of device %d, which lacks it", methodName(method),
-                  object->device);
+        violation("%s: called through IDirectInputDeviceA of device %d, which lacks it",
+                  methodName(method), object->device);
     }
 }
 
@@ -115,7 +121,8 @@ ULONG DeviceFace::Release() {
     if (!usable(SIM_DEV_RELEASE)) return 0;
     Call call(SIM_DEV_RELEASE, object->device, face, 0);
     if (refs == 0) {
-        violation("Release: %s of device %d released more often than referenced", faceName(face), object->device);
+        violation("Release: %s of device %d released more often than referenced", faceName(face),
+                  object->device);
         return ULONG(call.finish(0));
     }
     --refs;
@@ -131,7 +138,8 @@ HRESULT DeviceFace::GetCapabilities(LPDIDEVCAPS caps) {
         return call.finish(DIERR_INVALIDPARAM);
     }
     if (caps->dwSize != sizeof(DIDEVCAPS)) {
-        violation("GetCapabilities: dwSize %lu, expected %u", caps->dwSize, unsigned(sizeof(DIDEVCAPS)));
+        violation("GetCapabilities: dwSize %lu, expected %u", caps->dwSize,
+                  unsigned(sizeof(DIDEVCAPS)));
         return call.finish(DIERR_INVALIDPARAM);
     }
     const Device& d = world.devices[size_t(object->device)];
@@ -195,8 +203,9 @@ HRESULT DeviceFace::SetProperty(REFGUID prop, LPCDIPROPHEADER header) {
         return call.finish(DIERR_INVALIDPARAM);
     }
     if (header->dwSize != sizeof(DIPROPRANGE) || header->dwHeaderSize != sizeof(DIPROPHEADER)) {
-        violation("SetProperty(DIPROP_RANGE): dwSize %lu, dwHeaderSize %lu, expected %u and %u", header->dwSize,
-                  header->dwHeaderSize, unsigned(sizeof(DIPROPRANGE)), unsigned(sizeof(DIPROPHEADER)));
+        violation("SetProperty(DIPROP_RANGE): dwSize %lu, dwHeaderSize %lu, expected %u and %u",
+                  header->dwSize, header->dwHeaderSize, unsigned(sizeof(DIPROPRANGE)),
+                  unsigned(sizeof(DIPROPHEADER)));
         return call.finish(DIERR_INVALIDPARAM);
     }
     if (header->dwHow != DIPH_BYID) {
@@ -205,7 +214,8 @@ HRESULT DeviceFace::SetProperty(REFGUID prop, LPCDIPROPHEADER header) {
     }
     Device& d = world.devices[size_t(object->device)];
     if (!isAxis(d, header->dwObj)) {
-        violation("SetProperty(DIPROP_RANGE): dwObj 0x%lX is no axis of device %d", header->dwObj, object->device);
+        violation("SetProperty(DIPROP_RANGE): dwObj 0x%lX is no axis of device %d", header->dwObj,
+                  object->device);
         return call.finish(DIERR_OBJECTNOTFOUND);
     }
     const auto* range = reinterpret_cast<const DIPROPRANGE*>(header);
@@ -266,7 +276,8 @@ HRESULT DeviceFace::GetDeviceState(DWORD size, LPVOID data) {
     if (!object->acquired) return call.finish(DIERR_NOTACQUIRED);
     Device& d = world.devices[size_t(object->device)];
     if (size != stateSize(d.kind)) {
-        violation("GetDeviceState: size %lu, the %s data format's is %lu", size, kindName(d.kind), stateSize(d.kind));
+        violation("GetDeviceState: size %lu, the %s data format's is %lu", size, kindName(d.kind),
+                  stateSize(d.kind));
         return call.finish(DIERR_INVALIDPARAM);
     }
     if (!data) {

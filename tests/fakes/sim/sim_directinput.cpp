@@ -9,10 +9,14 @@ namespace {
 
 int kindOfDevType(DWORD type) {
     switch (type) {
-    case DIDEVTYPE_JOYSTICK: return SIM_JOYSTICK;
-    case DIDEVTYPE_KEYBOARD: return SIM_KEYBOARD;
-    case DIDEVTYPE_MOUSE: return SIM_MOUSE;
-    default: return -1;
+        case DIDEVTYPE_JOYSTICK:
+            return SIM_JOYSTICK;
+        case DIDEVTYPE_KEYBOARD:
+            return SIM_KEYBOARD;
+        case DIDEVTYPE_MOUSE:
+            return SIM_MOUSE;
+        default:
+            return -1;
     }
 }
 
@@ -91,16 +95,19 @@ HRESULT DirectInputObject::CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICEA* out,
     return call.finish(DI_OK);
 }
 
-HRESULT DirectInputObject::EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA callback, LPVOID ref, DWORD flags) {
+HRESULT DirectInputObject::EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA callback, LPVOID ref,
+                                       DWORD flags) {
     if (!usable(SIM_ENUMDEVICES)) return E_UNEXPECTED;
     Call call(SIM_ENUMDEVICES, SIM_DIRECTINPUT, SIM_FACE_NONE, type);
     if (call.faulted()) return call.finish(call.fault());
     int kind = kindOfDevType(type);
     if (kind < 0) {
-        violation("EnumDevices: device type %lu, expected DIDEVTYPE_JOYSTICK, _KEYBOARD or _MOUSE", type);
+        violation("EnumDevices: device type %lu, expected DIDEVTYPE_JOYSTICK, _KEYBOARD or _MOUSE",
+                  type);
         return call.finish(DIERR_INVALIDPARAM);
     }
-    if (flags != DIEDFL_ATTACHEDONLY) violation("EnumDevices: flags 0x%lX, expected DIEDFL_ATTACHEDONLY", flags);
+    if (flags != DIEDFL_ATTACHEDONLY)
+        violation("EnumDevices: flags 0x%lX, expected DIEDFL_ATTACHEDONLY", flags);
     if (!callback) {
         violation("EnumDevices: null callback");
         return call.finish(DIERR_INVALIDPARAM);
@@ -113,7 +120,8 @@ HRESULT DirectInputObject::EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA call
         BOOL answer = callback(&instance, ref);
         if (answer == DIENUM_CONTINUE) continue;
         if (answer != DIENUM_STOP) {
-            violation("EnumDevices: callback answered %d, neither DIENUM_CONTINUE nor DIENUM_STOP", answer);
+            violation("EnumDevices: callback answered %d, neither DIENUM_CONTINUE nor DIENUM_STOP",
+                      answer);
             break;
         }
         if (!world.ignoreEnumStop) break;
@@ -153,13 +161,14 @@ extern "C" HRESULT WINAPI DirectInputCreateA(HINSTANCE hinst, DWORD version, LPD
     *out = nullptr;
     if (call.faulted()) return call.finish(call.fault());
     if (version != DIRECTINPUT_VERSION) {
-        violation("DirectInputCreateA: version 0x%04lX, expected 0x%04X", version, DIRECTINPUT_VERSION);
+        violation("DirectInputCreateA: version 0x%04lX, expected 0x%04X", version,
+                  DIRECTINPUT_VERSION);
         return call.finish(version > DIRECTINPUT_VERSION ? DIERR_OLDDIRECTINPUTVERSION
                                                          : DIERR_BETADIRECTINPUTVERSION);
     }
     if (hinst != GetModuleHandleA(nullptr)) {
-        violation("DirectInputCreateA: instance %p is not the process's module %p", static_cast<void*>(hinst),
-                  static_cast<void*>(GetModuleHandleA(nullptr)));
+        violation("DirectInputCreateA: instance %p is not the process's module %p",
+                  static_cast<void*>(hinst), static_cast<void*>(GetModuleHandleA(nullptr)));
     }
     if (outer) {
         violation("DirectInputCreateA: aggregation requested");

@@ -13,7 +13,8 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICEA* out, LPUNKNOWN outer) override;
+    HRESULT STDMETHODCALLTYPE CreateDevice(REFGUID guid, LPDIRECTINPUTDEVICEA* out,
+                                           LPUNKNOWN outer) override;
     HRESULT STDMETHODCALLTYPE EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA callback, LPVOID ref,
                                           DWORD flags) override;
     HRESULT STDMETHODCALLTYPE GetDeviceStatus(REFGUID guid) override;
@@ -50,27 +51,29 @@ public:
     HRESULT STDMETHODCALLTYPE Acquire() override;
     HRESULT STDMETHODCALLTYPE Unacquire() override;
     HRESULT STDMETHODCALLTYPE GetDeviceState(DWORD size, LPVOID data) override;
-    HRESULT STDMETHODCALLTYPE GetDeviceData(DWORD objectSize, LPDIDEVICEOBJECTDATA data, LPDWORD inOut,
-                                            DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE GetDeviceData(DWORD objectSize, LPDIDEVICEOBJECTDATA data,
+                                            LPDWORD inOut, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE SetDataFormat(LPCDIDATAFORMAT format) override;
     HRESULT STDMETHODCALLTYPE SetEventNotification(HANDLE event) override;
     HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD flags) override;
-    HRESULT STDMETHODCALLTYPE GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA info, DWORD obj, DWORD how) override;
+    HRESULT STDMETHODCALLTYPE GetObjectInfo(LPDIDEVICEOBJECTINSTANCEA info, DWORD obj,
+                                            DWORD how) override;
     HRESULT STDMETHODCALLTYPE GetDeviceInfo(LPDIDEVICEINSTANCEA info) override;
     HRESULT STDMETHODCALLTYPE RunControlPanel(HWND owner, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE Initialize(HINSTANCE hinst, DWORD version, REFGUID guid) override;
-    HRESULT STDMETHODCALLTYPE CreateEffect(REFGUID guid, LPCDIEFFECT effect, LPDIRECTINPUTEFFECT* out,
-                                           LPUNKNOWN outer) override;
-    HRESULT STDMETHODCALLTYPE EnumEffects(LPDIENUMEFFECTSCALLBACKA callback, LPVOID ref, DWORD type) override;
+    HRESULT STDMETHODCALLTYPE CreateEffect(REFGUID guid, LPCDIEFFECT effect,
+                                           LPDIRECTINPUTEFFECT* out, LPUNKNOWN outer) override;
+    HRESULT STDMETHODCALLTYPE EnumEffects(LPDIENUMEFFECTSCALLBACKA callback, LPVOID ref,
+                                          DWORD type) override;
     HRESULT STDMETHODCALLTYPE GetEffectInfo(LPDIEFFECTINFOA info, REFGUID guid) override;
     HRESULT STDMETHODCALLTYPE GetForceFeedbackState(LPDWORD state) override;
     HRESULT STDMETHODCALLTYPE SendForceFeedbackCommand(DWORD flags) override;
-    HRESULT STDMETHODCALLTYPE EnumCreatedEffectObjects(LPDIENUMCREATEDEFFECTOBJECTSCALLBACK callback,
-                                                       LPVOID ref, DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE EnumCreatedEffectObjects(
+        LPDIENUMCREATEDEFFECTOBJECTSCALLBACK callback, LPVOID ref, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE Escape(LPDIEFFESCAPE escape) override;
     HRESULT STDMETHODCALLTYPE Poll() override;
-    HRESULT STDMETHODCALLTYPE SendDeviceData(DWORD objectSize, LPCDIDEVICEOBJECTDATA data, LPDWORD inOut,
-                                             DWORD flags) override;
+    HRESULT STDMETHODCALLTYPE SendDeviceData(DWORD objectSize, LPCDIDEVICEOBJECTDATA data,
+                                             LPDWORD inOut, DWORD flags) override;
 
     DeviceObject* const object;
     const int face;
@@ -91,7 +94,10 @@ private:
 class DeviceObject {
 public:
     DeviceObject(int device, unsigned epoch)
-        : first(this, SIM_FACE_DEVICE), second(this, SIM_FACE_DEVICE2), device(device), epoch(epoch) {}
+        : first(this, SIM_FACE_DEVICE),
+          second(this, SIM_FACE_DEVICE2),
+          device(device),
+          epoch(epoch) {}
 
     ULONG refs() const { return first.refs + second.refs; }
     bool live() const { return refs() > 0 && epoch == world.epoch; }

@@ -57,7 +57,8 @@ TEST_F(Sim, CreateChecksVersionInstanceAndOutput) {
     for (const Case& c : cases) {
         simReset();
         IDirectInputA* di = reinterpret_cast<IDirectInputA*>(1);
-        EXPECT_EQ(c.hr, DirectInputCreateA(c.hinst, c.version, &di, nullptr)) << std::hex << c.version;
+        EXPECT_EQ(c.hr, DirectInputCreateA(c.hinst, c.version, &di, nullptr))
+            << std::hex << c.version;
         EXPECT_EQ(c.violates, simViolationCount() == 1) << std::hex << c.version;
         EXPECT_EQ(SUCCEEDED(c.hr), di != nullptr);
         EXPECT_EQ(SUCCEEDED(c.hr) ? 1 : 0, simDirectInputObjects());
@@ -385,7 +386,8 @@ TEST_F(Sim, AxisObjectsAndRangeRecords) {
     IDirectInputDeviceA* device = open(di, id);
     std::vector<DWORD> types;
     EXPECT_EQ(DI_OK, device->EnumObjects(collectTypes, &types, DIDFT_AXIS));
-    const std::vector<DWORD> defaults = {DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(1),
+    const std::vector<DWORD> defaults = {DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0),
+                                         DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(1),
                                          DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(2)};
     EXPECT_EQ(defaults, types);
     int calls = 0;
@@ -422,10 +424,13 @@ TEST_F(Sim, AxisObjectsAndRangeRecords) {
         return r;
     };
     const Case cases[] = {
-        {"dwSize", changed([](DIPROPRANGE& r) { r.diph.dwSize = sizeof(DIPROPHEADER); }), DIERR_INVALIDPARAM},
-        {"dwHeaderSize", changed([](DIPROPRANGE& r) { r.diph.dwHeaderSize = 0; }), DIERR_INVALIDPARAM},
+        {"dwSize", changed([](DIPROPRANGE& r) { r.diph.dwSize = sizeof(DIPROPHEADER); }),
+         DIERR_INVALIDPARAM},
+        {"dwHeaderSize", changed([](DIPROPRANGE& r) { r.diph.dwHeaderSize = 0; }),
+         DIERR_INVALIDPARAM},
         {"dwHow", changed([](DIPROPRANGE& r) { r.diph.dwHow = DIPH_DEVICE; }), DIERR_INVALIDPARAM},
-        {"dwObj", changed([&](DIPROPRANGE& r) { r.diph.dwObj = defaults[0]; }), DIERR_OBJECTNOTFOUND},
+        {"dwObj", changed([&](DIPROPRANGE& r) { r.diph.dwObj = defaults[0]; }),
+         DIERR_OBJECTNOTFOUND},
         {"lMin", changed([](DIPROPRANGE& r) { r.lMin = 5, r.lMax = 4; }), DIERR_INVALIDPARAM},
     };
     for (const Case& c : cases) {

@@ -27,8 +27,8 @@ std::vector<std::string> expectedRows() {
     std::vector<std::string> rows;
     for (const Key& key : keys) {
         char row[96];
-        snprintf(row, sizeof row, "| %d | `kKey%s` | `DIK_%s` | 0x%02X |", int(rows.size()), key.name,
-                 key.dik, key.code);
+        snprintf(row, sizeof row, "| %d | `kKey%s` | `DIK_%s` | 0x%02X |", int(rows.size()),
+                 key.name, key.dik, key.code);
         rows.push_back(row);
     }
     return rows;

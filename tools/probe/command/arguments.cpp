@@ -6,7 +6,8 @@ const char kUsage[] =
     "Usage: voveved-probe [--dll PATH] [--json]\n"
     "       voveved-probe [--dll PATH] --watch [--device KIND:INDEX] [--seconds N]\n"
     "       voveved-probe [--dll PATH] --events [--json] [--device KIND:INDEX] [--seconds N]\n"
-    "       voveved-probe [--dll PATH] --record FILE [--watch] [--device KIND:INDEX] [--seconds N]\n"
+    "       voveved-probe [--dll PATH] --record FILE [--watch] [--device KIND:INDEX] [--seconds "
+    "N]\n"
     "\n"
     "Loads voveved.dll as the host runtime would, stands in for the host, and\n"
     "shows what the library finds: every joystick, keyboard and mouse with its\n"
@@ -43,7 +44,8 @@ namespace {
 // Digits only, no sign or spaces, and at most nine, so that the value fits
 // an int.
 bool parseSeconds(const std::string& text, int* seconds) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     long value = strtol(text.c_str(), nullptr, 10);
@@ -62,21 +64,23 @@ bool parseDevice(const std::string& text, DeviceChoice* choice) {
     static const struct {
         const char* name;
         DeviceKind kind;
-    } kKinds[] = {{"joystick", kDeviceJoystick}, {"keyboard", kDeviceKeyboard},
-                  {"mouse", kDeviceMouse}};
+    } kKinds[] = {
+        {"joystick", kDeviceJoystick}, {"keyboard", kDeviceKeyboard}, {"mouse", kDeviceMouse}};
     size_t colon = text.find(':');
     if (colon == std::string::npos) {
         return false;
     }
     std::string kind = text.substr(0, colon), index = text.substr(colon + 1);
-    if (index.empty() || index.size() > 4 || index.find_first_not_of("0123456789") != std::string::npos) {
+    if (index.empty() || index.size() > 4 ||
+        index.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     for (const auto& known : kKinds) {
         if (kind == known.name) {
             choice->given = true;
             choice->kind = known.kind;
-            choice->index = atoi(index.c_str());  // NOLINT(cert-err34-c): 1 to 4 digits, checked above
+            choice->index =
+                atoi(index.c_str());  // NOLINT(cert-err34-c): 1 to 4 digits, checked above
             return true;
         }
     }
@@ -135,8 +139,10 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
             secondsGiven = true;
         } else if (arg == "--device") {
             if (!parseDevice(args[++i], &options->device)) {
-                *error = "--device needs joystick, keyboard or mouse, a colon and an index, "
-                         "not \"" + args[i] + "\"";
+                *error =
+                    "--device needs joystick, keyboard or mouse, a colon and an index, "
+                    "not \"" +
+                    args[i] + "\"";
                 return false;
             }
         } else {

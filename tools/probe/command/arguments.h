@@ -8,14 +8,21 @@
 
 #include "live/session.h"
 
-enum class ProbeMode { list, watch, events, record, help, version };
+enum class ProbeMode {
+    list,
+    watch,
+    events,
+    record,
+    help,
+    version
+};
 
 struct ProbeOptions {
     ProbeMode mode = ProbeMode::list;
-    bool json = false;  // with list: one document; with events: one per line
-    std::string dll;    // empty: voveved.dll beside the executable
-    int seconds = 0;    // watch, events and record; 0: until stopped
-    std::string record; // --record FILE
+    bool json = false;            // with list: one document; with events: one per line
+    std::string dll;              // empty: voveved.dll beside the executable
+    int seconds = 0;              // watch, events and record; 0: until stopped
+    std::string record;           // --record FILE
     bool watchRecording = false;  // --record with --watch
     DeviceChoice device;
 };

@@ -26,7 +26,8 @@
 
 struct VovevedExports {
 // The argument names the member declared, which no parentheses may wrap.
-#define VOVEVED_EXPORT_MEMBER(name) decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
+#define VOVEVED_EXPORT_MEMBER(name) \
+    decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
     VOVEVED_EXPORT_LIST(VOVEVED_EXPORT_MEMBER)
 #undef VOVEVED_EXPORT_MEMBER
 
@@ -34,11 +35,11 @@ struct VovevedExports {
     // nullptr when all are there.
     const char* bind(HMODULE module) {
         const char* missing = nullptr;
-#define VOVEVED_EXPORT_BIND(name)                                                         \
-    name = reinterpret_cast<decltype(name)>(                                              \
-        reinterpret_cast<void*>(GetProcAddress(module, #name)));                          \
-    if ((name) == nullptr && missing == nullptr) {                                        \
-        missing = #name;                                                                  \
+#define VOVEVED_EXPORT_BIND(name)                                                                 \
+    name =                                                                                        \
+        reinterpret_cast<decltype(name)>(reinterpret_cast<void*>(GetProcAddress(module, #name))); \
+    if ((name) == nullptr && missing == nullptr) {                                                \
+        missing = #name;                                                                          \
     }
         VOVEVED_EXPORT_LIST(VOVEVED_EXPORT_BIND)
 #undef VOVEVED_EXPORT_BIND

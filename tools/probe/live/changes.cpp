@@ -4,7 +4,9 @@
 
 namespace {
 
-ChangeField number(const char* name, int64_t value) { return {ChangeField::kNumber, name, value, {}}; }
+ChangeField number(const char* name, int64_t value) {
+    return {ChangeField::kNumber, name, value, {}};
+}
 ChangeField text(const char* name, std::string value) {
     return {ChangeField::kText, name, 0, std::move(value)};
 }
@@ -15,9 +17,9 @@ std::vector<Change> changesBetween(const WatchedDevice& device, const Reading& b
                                    const Reading& now) {
     std::vector<Change> changes;
     if (now.status != before.status) {
-        changes.push_back({now.status == kInputOk ? "readOk" : "readFailed",
-                           {text("call", readCall(device)),
-                            {ChangeField::kStatus, "status", now.status, {}}}});
+        changes.push_back(
+            {now.status == kInputOk ? "readOk" : "readFailed",
+             {text("call", readCall(device)), {ChangeField::kStatus, "status", now.status, {}}}});
     }
     if (now.status != kInputOk) {
         return changes;

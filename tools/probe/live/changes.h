@@ -9,7 +9,12 @@
 #include "live/session.h"
 
 struct ChangeField {
-    enum Type { kNumber, kText, kStatus, kName } type;
+    enum Type {
+        kNumber,
+        kText,
+        kStatus,
+        kName
+    } type;
     const char* name;
     int64_t number = 0;  // kNumber, kStatus
     std::string text;    // kText; kName: the name bytes

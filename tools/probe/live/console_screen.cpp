@@ -112,7 +112,8 @@ void ConsoleScreen::draw(const std::vector<std::string>& lines) {
     }
     // The cursor stays visible, parked below the frame, so that there is
     // nothing to give back even when the process is killed outright.
-    SHORT below = static_cast<SHORT>(window.Top + std::min(static_cast<int>(lines.size()), height - 1));
+    SHORT below =
+        static_cast<SHORT>(window.Top + std::min(static_cast<int>(lines.size()), height - 1));
     if (below != parkedRow_) {
         SetConsoleCursorPosition(out_, COORD{window.Left, below});
         parkedRow_ = below;
@@ -127,7 +128,8 @@ std::vector<ViewKey> ConsoleScreen::waitKeys(DWORD milliseconds) {
     DWORD start = GetTickCount();
     for (;;) {
         DWORD spent = GetTickCount() - start;
-        if (spent >= milliseconds || WaitForSingleObject(in_, milliseconds - spent) != WAIT_OBJECT_0) {
+        if (spent >= milliseconds ||
+            WaitForSingleObject(in_, milliseconds - spent) != WAIT_OBJECT_0) {
             return {};
         }
         INPUT_RECORD records[16];

@@ -13,7 +13,12 @@ struct ScreenSize {
     int width, height;
 };
 
-enum class ViewKey { none, quit, next, previous };
+enum class ViewKey {
+    none,
+    quit,
+    next,
+    previous
+};
 
 // What the key presses among count console input records mean to the view,
 // in order; other records and keys are left out.

@@ -24,8 +24,9 @@ struct KindEnumeration {
     DWORD type;
     size_t limit;  // the most the library keeps of the kind
 };
-const KindEnumeration kEnumerations[kDeviceKinds] = {
-    {DIDEVTYPE_JOYSTICK, kMaxJoysticks}, {DIDEVTYPE_KEYBOARD, kMaxKeyboards}, {DIDEVTYPE_MOUSE, kMaxMice}};
+const KindEnumeration kEnumerations[kDeviceKinds] = {{DIDEVTYPE_JOYSTICK, kMaxJoysticks},
+                                                     {DIDEVTYPE_KEYBOARD, kMaxKeyboards},
+                                                     {DIDEVTYPE_MOUSE, kMaxMice}};
 
 BOOL CALLBACK collectName(const DIDEVICEINSTANCEA* device, void* context) {
     // The library keeps the first 80 bytes of the name.
@@ -143,7 +144,8 @@ bool DeviceChanges::due(const LiveSession& session, bool watchedFailing) {
         nextFailingCheck_ = now + failingCheckPeriod_;
     }
     if (!pending_ && now >= nextFailingCheck_) {
-        failingCheckPeriod_ = std::min<std::chrono::seconds>(2 * failingCheckPeriod_, kFailingCheckLongest);
+        failingCheckPeriod_ =
+            std::min<std::chrono::seconds>(2 * failingCheckPeriod_, kFailingCheckLongest);
         nextFailingCheck_ = now + failingCheckPeriod_;
         return listingDiffers(session);
     }

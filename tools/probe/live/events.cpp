@@ -144,7 +144,10 @@ void writeCounts(JsonWriter& json, const WatchedDevice& device) {
 
 EventWriter::EventWriter(const ProbeLibrary& lib, const LiveSession& session, bool json,
                          std::ostream& out)
-    : out_(out), json_(json), start_(Clock::now()), last_(session.devices.size(), restingReading()) {
+    : out_(out),
+      json_(json),
+      start_(Clock::now()),
+      last_(session.devices.size(), restingReading()) {
     writeStart(out, json, lib, session);
 }
 

@@ -28,13 +28,19 @@ StopOnCtrlC::StopOnCtrlC() {
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
-StopOnCtrlC::~StopOnCtrlC() { SetConsoleCtrlHandler(onConsoleControl, FALSE); }
+StopOnCtrlC::~StopOnCtrlC() {
+    SetConsoleCtrlHandler(onConsoleControl, FALSE);
+}
 
-bool StopOnCtrlC::stopRequested() { return gStopRequested; }
+bool StopOnCtrlC::stopRequested() {
+    return gStopRequested;
+}
 
 namespace {
 
-std::string nameText(const ProductName& name) { return std::string(name.bytes, name.length()); }
+std::string nameText(const ProductName& name) {
+    return std::string(name.bytes, name.length());
+}
 
 // The kind's listing as closeEverything takes it: the watched devices that
 // are present, in index order.

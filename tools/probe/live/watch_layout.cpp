@@ -198,7 +198,8 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
         size_t hidden = lines.size() - keep + erased;
         lines.resize(keep);
         std::string note = "  ... " + std::to_string(hidden) + " more lines: enlarge the window";
-        lines.push_back(static_cast<int>(note.size()) <= width ? note : cut("window too small", width));
+        lines.push_back(static_cast<int>(note.size()) <= width ? note
+                                                               : cut("window too small", width));
     }
     return lines;
 }

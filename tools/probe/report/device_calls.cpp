@@ -43,8 +43,8 @@ InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues*
                                 values->extended);
 }
 
-InputStatus readJoystickFirstReport(const ProbeLibrary& lib, int32_t index,
-                                    JoystickValues* values, bool* reported) {
+InputStatus readJoystickFirstReport(const ProbeLibrary& lib, int32_t index, JoystickValues* values,
+                                    bool* reported) {
     *reported = false;
     JoystickValues first;
     InputStatus status = readJoystick(lib, index, &first);
@@ -89,4 +89,3 @@ Teardown closeEverything(const ProbeLibrary& lib, const KindReport (&kinds)[kDev
     }
     return teardown;
 }
-

@@ -14,8 +14,8 @@ InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues*
 // kFirstReportWaitMs, for the reading to change from the first one after
 // opening; reported says whether it did. values holds the last reading.
 constexpr int kFirstReportWaitMs = 250;
-InputStatus readJoystickFirstReport(const ProbeLibrary& lib, int32_t index,
-                                    JoystickValues* values, bool* reported);
+InputStatus readJoystickFirstReport(const ProbeLibrary& lib, int32_t index, JoystickValues* values,
+                                    bool* reported);
 // Zero-fills keys first: the reader only stores the keys that are down.
 InputStatus readKeyboard(const ProbeLibrary& lib, int32_t index, uint8_t keys[kKeyCount]);
 MouseReading readMouse(const ProbeLibrary& lib, uint8_t mode, int32_t index);

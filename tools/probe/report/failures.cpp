@@ -45,7 +45,5 @@ void noteKindFailure(const KindReport& kind, bool readings, FailedCall* failure)
             noteFailure(callText(reader, device.index), device.state, failure);
         }
     }
-    noteFailure(callText(infoCallName(kind.kind), kind.endIndex), kind.end, failure,
-                kInputRefused);
+    noteFailure(callText(infoCallName(kind.kind), kind.endIndex), kind.end, failure, kInputRefused);
 }
-

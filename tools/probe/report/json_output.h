@@ -14,7 +14,7 @@ void writeJsonError(const std::string& message, int exitCode, std::ostream& out,
                     bool compact = false);
 
 class JsonWriter;
-void writeJsonHeader(JsonWriter& json);  // "schemaVersion" and "version"
+void writeJsonHeader(JsonWriter& json);         // "schemaVersion" and "version"
 void writeKey(JsonWriter& json, int position);  // {"position": 26, "name": "Q"}
 void writeTeardownJson(JsonWriter& json, const Teardown& teardown);
 void writeOutcomeJson(JsonWriter& json, const FailedCall& failure);  // "worked", "firstFailure"

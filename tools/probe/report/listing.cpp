@@ -8,8 +8,8 @@ namespace {
 void readOnce(const ProbeLibrary& lib, DeviceKind kind, DeviceReport* device) {
     switch (kind) {
         case kDeviceJoystick:
-            device->state = readJoystickFirstReport(lib, device->index, &device->joystick,
-                                                    &device->reported);
+            device->state =
+                readJoystickFirstReport(lib, device->index, &device->joystick, &device->reported);
             break;
         case kDeviceKeyboard:
             device->state = readKeyboard(lib, device->index, device->keys);

@@ -18,7 +18,8 @@ struct HresultName {
 // The results DirectInput and COM give that the library passes on untranslated.
 // Where DirectInput reuses a COM code (DIERR_READONLY is E_ACCESSDENIED) the
 // COM name stands.
-#define NAMED(code) {static_cast<uint32_t>(code), #code}
+#define NAMED(code) \
+    { static_cast<uint32_t>(code), #code }
 constexpr HresultName kHresultNames[] = {
     NAMED(S_FALSE),
     NAMED(DI_POLLEDDEVICE),

@@ -98,4 +98,3 @@ struct ProbeReport {
     Teardown teardown;
     FailedCall failure;  // the first of all the calls above that failed
 };
-
