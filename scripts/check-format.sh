@@ -3,7 +3,10 @@
 # Usage: scripts/check-format.sh [--fix]   (--fix formats them in place)
 set -eu
 cd "$(dirname "$0")/.."
-files=$(git ls-files '*.c' '*.cpp' '*.h')
+# The docs' examples are left out: the quick start quotes them as they are
+# laid out for reading, and the formatter splits their exported
+# declarations' attributes from their names.
+files=$(git ls-files '*.c' '*.cpp' '*.h' | grep -v '^docs/')
 case "${1:-}" in
     --fix) clang-format -i $files; exit 0 ;;
     "") ;;

@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs what is missing, builds the DLL, its tools and tests with GCC and
 # with clang (and clang's DLL once more with undefined behaviour trapped),
-# runs the analysers and the format check, and runs the tests under Wine: every test on the GCC
-# build; the library's, the binding's and the model's rooms, the simulation's
-# own test and the DLL's tables on the clang and trap builds, and on clang
-# the Wine room too (its bus driver built by clang).
+# runs the analysers and the format check, and runs the tests under Wine:
+# every test on the GCC build; the library's, the binding's and the model's
+# rooms, the simulation's own test and the DLL's tables on the clang and trap
+# builds, and on clang the Wine room too (its bus driver built by clang).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh

@@ -15,8 +15,8 @@ static void* gData;
 /* Called by the library with the C calling convention: mode 2 at the end of
  * every setup, mode 0 whenever a close leaves nothing open (also when
  * nothing is registered). A negative result would fail the setup. */
-__declspec(dllexport) int32_t
-    __cdecl RTSetCleanupProc(VovevedCleanupProc procedure, void* data, int32_t mode) {
+__declspec(dllexport) int32_t __cdecl RTSetCleanupProc(VovevedCleanupProc procedure, void* data,
+                                                       int32_t mode) {
     switch (mode) {
         case kHostCleanupRegister:
             gProcedure = procedure;

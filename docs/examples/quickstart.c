@@ -9,9 +9,7 @@
 #include "host_stand_in.h"
 #include "voveved.h"
 
-enum {
-    kFrames = 5
-};
+enum { kFrames = 5 };
 
 /* Shows a call's result; true when it failed. */
 static int failed(const char* call, InputStatus status) {

@@ -23,10 +23,10 @@ HostBinding loadBinding(HostEntryStub* stub) {
     uint64_t bits = __atomic_load_n(reinterpret_cast<HostBindingBits*>(stub), __ATOMIC_ACQUIRE);
     // The pair travels as one integer so that it is read at once; the
     // pointers come back out of it.
-    return {
-        reinterpret_cast<void*>(static_cast<uintptr_t>(bits)),  // NOLINT(performance-no-int-to-ptr)
-        reinterpret_cast<HMODULE>(
-            static_cast<uintptr_t>(bits >> 32))};  // NOLINT(performance-no-int-to-ptr)
+    auto low = static_cast<uintptr_t>(bits);
+    auto high = static_cast<uintptr_t>(bits >> 32);
+    return {reinterpret_cast<void*>(low),      // NOLINT(performance-no-int-to-ptr)
+            reinterpret_cast<HMODULE>(high)};  // NOLINT(performance-no-int-to-ptr)
 }
 
 void storeBinding(HostEntryStub* stub, HostBinding binding) {

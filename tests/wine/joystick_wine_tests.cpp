@@ -365,11 +365,14 @@ TEST_F(VirtualJoystickTest, ReportsAtTheIntervalOrOnlyOnChange) {
     struct Case {
         const char* what;
         uint32_t intervalMs;
-        int fewest, most;  // reports seen in a second at rest (Wine may wake late, never early)
+        // Reports seen in a second at rest. Wine may wake the driver late,
+        // and reports queued before the count began arrive at once, so the
+        // bounds leave room on both sides of the interval's figure.
+        int fewest, most;
     };
     const Case cases[] = {
-        {"steady every 5 ms", 5, 100, 210},
-        {"steady every 50 ms", 50, 12, 21},
+        {"steady every 5 ms", 5, 100, 260},
+        {"steady every 50 ms", 50, 12, 26},
         {"on change", 0, 0, 0},
     };
     for (const Case& c : cases) {
