@@ -8,11 +8,9 @@
 #include <string>
 
 #include "live/session.h"
+#include "recording/recording.h"
 
-// The recording format's version, in its first line; raised when a replay
-// of the old files would read them wrongly. 2: a plugged line carries the
-// device's counts, and a replay plugs and unplugs as the lines say.
-constexpr int kRecordingVersion = 2;
+using rec::kRecordingVersion;
 
 // Records the session's devices into the file at path until Ctrl+C or the
 // seconds given (with watch, or the live view's q or Esc, the view drawn on

@@ -83,8 +83,6 @@ const char* hresultName(InputStatus status) {
 
 }  // namespace
 
-const char* const kAxisNames[kJoystickAxisCount] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
-
 std::string describeStatus(InputStatus status) {
     std::string text = std::to_string(status) + " ";
     if (const char* name = vovevedStatusName(status)) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "recording/recording.h"
 #include "report/report.h"
 
 // The code and its name, "-2000000008 kInputNoDevice"; a code voveved.h does
@@ -12,8 +13,10 @@
 // "-2147024891 0x80070005 E_ACCESSDENIED".
 std::string describeStatus(InputStatus status);
 
-// The axes in the order getJoystickState writes them: "X" ... "S1".
-extern const char* const kAxisNames[kJoystickAxisCount];
+// The axes in the order getJoystickState writes them: "X" ... "S1", as the
+// event stream and its recordings name them.
+using rec::kAxisNames;
+static_assert(rec::kAxisCount == kJoystickAxisCount, "a recording holds every axis read");
 
 const char* kindName(DeviceKind kind);      // "joystick", "keyboard", "mouse"
 const char* kindPlural(DeviceKind kind);    // "joysticks", "keyboards", "mice"

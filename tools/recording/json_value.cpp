@@ -1,10 +1,10 @@
-#include "json_value.h"
+#include "recording/json_value.h"
 
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
-namespace vjoy {
+namespace rec {
 
 namespace {
 
@@ -161,4 +161,4 @@ bool parseJson(const std::string& text, JsonValue* value, std::string* error) {
     return Parser(text).document(value, error);
 }
 
-}  // namespace vjoy
+}  // namespace rec

@@ -442,7 +442,7 @@ int replay(int argc, char** argv) {
     if (fast) options.speed = 0;
     vjoy::Recording recording;
     std::string error;
-    if (!vjoy::readRecording(argv[2], &recording, &error)) return bad(error);
+    if (!rec::readRecording(argv[2], &recording, &error)) return bad(error);
     DWORD mode;
     options.progress = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
     return vjoy::replay(recording, options);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace vjoy {
+namespace rec {
 
 struct JsonValue {
     enum Type {
@@ -33,4 +33,4 @@ struct JsonValue {
 // Parses text as one JSON value with nothing after it; false with error.
 bool parseJson(const std::string& text, JsonValue* value, std::string* error);
 
-}  // namespace vjoy
+}  // namespace rec

@@ -1,12 +1,28 @@
-// Replaying a probe recording (voveved-probe --record): the file read and
-// checked whole, then joysticks plugged to match the recorded ones and every
-// change played at its time, keys and mouse included.
+// A probe recording (voveved-probe --record) read and checked whole: the
+// devices it describes and every change, each naming its device. The replay
+// plays it; the analysis measures it.
 #pragma once
+
+#include <stddef.h>
 
 #include <string>
 #include <vector>
 
-namespace vjoy {
+namespace rec {
+
+// What the library reports of a joystick, and so what a recording can hold.
+constexpr int kAxisCount = 8;
+constexpr int kMaxButtons = 32;
+constexpr int kMaxPovs = 4;
+constexpr int kMouseButtons = 4;
+
+// The format's version, in a recording's first line; raised when a reader of
+// the old files would read them wrongly. 1 and 2 read alike; 2 adds counts to
+// the plugged lines.
+constexpr int kRecordingVersion = 2;
+
+// The axis names of the event stream, in the library's order.
+inline constexpr const char* kAxisNames[kAxisCount] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
 
 struct RecordedDevice {
     enum Kind {
@@ -55,17 +71,4 @@ struct Recording {
 // back; any other needs counts to describe a new one.
 bool readRecording(const std::string& path, Recording* recording, std::string* error);
 
-struct ReplayOptions {
-    double speed = 1;  // 0: as fast as the bus and SendInput take it
-    double after = 0;  // seconds between plugging and the first change
-    bool progress = false;
-};
-
-// Plugs a joystick for each one the first line describes, plays every
-// change (unplugging and plugging back joysticks as the lines say; keys and
-// mouse stay as they are), then unplugs
-// what it plugged and lets go of keys and buttons it left down (also on
-// Ctrl+C). Returns the exit code: 0 played, 1 failed, 130 stopped by Ctrl+C.
-int replay(const Recording& recording, const ReplayOptions& options);
-
-}  // namespace vjoy
+}  // namespace rec

@@ -1,0 +1,319 @@
+#define DIRECTINPUT_VERSION 0x0700
+#include "replay.h"
+
+#include <windows.h>
+// Must follow windows.h.
+#include <dinput.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "injected_input.h"
+#include "virtual_joystick.h"
+#include "voveved.h"
+
+namespace vjoy {
+
+namespace {
+
+volatile LONG gStop = 0;
+
+BOOL WINAPI onCtrlC(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    InterlockedExchange(&gStop, 1);
+    return TRUE;
+}
+
+// What the replay has plugged and pressed, undone on every way out.
+class Played {
+public:
+    explicit Played(Bus& bus) : bus_(bus) {}
+    ~Played() {
+        for (int id : plugged_) bus_.unplug(id);
+        for (int key : keys_) sendKey(key, false);
+        for (int button : buttons_) sendMouseButton(button, false);
+    }
+    void plugged(int id) { plugged_.push_back(id); }
+    void unplugged(int id) { plugged_.erase(std::find(plugged_.begin(), plugged_.end(), id)); }
+    void key(int position, bool down) {
+        down ? (void)keys_.insert(position) : (void)keys_.erase(position);
+    }
+    void button(int b, bool down) { down ? (void)buttons_.insert(b) : (void)buttons_.erase(b); }
+
+private:
+    Bus& bus_;
+    std::vector<int> plugged_;
+    std::set<int> keys_, buttons_;
+};
+
+// Sends keys and mouse input on a thread of its own: SendInput waits for
+// every low-level hook of the session (DirectInput's among them) to take the
+// input, which must not hold up the joysticks' changes.
+class InputSender {
+public:
+    InputSender() : thread_([this] { run(); }) {}
+    ~InputSender() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void send(const RecordedChange& change) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(change);
+        }
+        wake_.notify_one();
+    }
+    bool failed() const { return failed_; }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return done_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            RecordedChange c = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            bool ok = true;
+            switch (c.what) {
+                case RecordedChange::kButtonDown:
+                case RecordedChange::kButtonUp:
+                    ok = sendMouseButton(c.control, c.what == RecordedChange::kButtonDown);
+                    break;
+                case RecordedChange::kKeyDown:
+                case RecordedChange::kKeyUp:
+                    ok = sendKey(c.control, c.what == RecordedChange::kKeyDown);
+                    break;
+                case RecordedChange::kMotion:
+                    ok = sendMotion(c.value, c.dy);
+                    break;
+                case RecordedChange::kWheel:
+                    ok = sendWheel(c.value);
+                    break;
+                default:
+                    break;
+            }
+            if (!ok) failed_ = true;
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<RecordedChange> queue_;
+    bool done_ = false;
+    volatile bool failed_ = false;
+    std::thread thread_;
+};
+
+struct Stick {
+    int id = -1;  // -1: not plugged
+    Controller controller;
+    JoystickLayout layout;
+    JoystickInput input;
+    bool changed = false;
+};
+
+Controller controllerFor(const RecordedDevice& d) {
+    Controller controller;
+    controller.product.assign(d.name.begin(), d.name.end());
+    // The library counts axes, not which: the first ones, and any a change
+    // names.
+    controller.layout.axes = d.axesUsed;
+    for (int a = 0; a < d.axes; ++a) controller.layout.axes |= 1u << a;
+    controller.layout.buttons = d.buttons > d.buttonsUsed ? d.buttons : d.buttonsUsed;
+    controller.layout.hats = d.povs;
+    if (!layoutFault(controller.layout).empty())
+        controller.layout.buttons = 1;  // nothing to show but the name
+    controller.initial = JoystickInput();
+    return controller;
+}
+
+// Plugs the joystick afresh, at rest, as a device plugged in is.
+bool plug(Bus& bus, const RecordedDevice& d, Stick& stick, Played& played) {
+    stick.input = stick.controller.initial;
+    stick.changed = false;
+    stick.id = bus.plug(stick.controller);
+    if (stick.id < 0) {
+        fprintf(stderr, "\nvoveved-virtual-devices: the bus refused joystick #%d \"%s\"\n", d.index,
+                d.name.c_str());
+        return false;
+    }
+    played.plugged(stick.id);
+    return true;
+}
+
+// Plays one change; false when the bus refused a plug or unplug.
+bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
+           std::vector<Stick>& sticks, Played& played, InputSender& input) {
+    Stick& stick = sticks[c.device];
+    const RecordedDevice& device = recording.devices[c.device];
+    switch (c.what) {
+        case RecordedChange::kPlugged:
+            return device.kind != RecordedDevice::kJoystick || plug(bus, device, stick, played);
+        case RecordedChange::kUnplugged:
+            if (device.kind != RecordedDevice::kJoystick) return true;  // keys and mouse stay
+            played.unplugged(stick.id);
+            if (!bus.unplug(stick.id)) {
+                fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
+                return false;
+            }
+            stick.id = -1;
+            stick.changed = false;
+            return true;
+        case RecordedChange::kAxis:
+            stick.input.axes[c.control] = c.value;
+            stick.changed = true;
+            return true;
+        case RecordedChange::kPov:
+            // The bus's hats turn in 45 degree steps.
+            stick.input.hats[c.control] = c.value < 0 ? -1 : ((c.value + 22) / 45) % 8;
+            stick.changed = true;
+            return true;
+        case RecordedChange::kButtonDown:
+        case RecordedChange::kButtonUp: {
+            bool down = c.what == RecordedChange::kButtonDown;
+            if (device.kind == RecordedDevice::kMouse) {
+                played.button(c.control, down);
+                input.send(c);
+                return true;
+            }
+            if (down)
+                stick.input.buttons |= 1u << c.control;
+            else
+                stick.input.buttons &= ~(1u << c.control);
+            stick.changed = true;
+            return true;
+        }
+        case RecordedChange::kKeyDown:
+        case RecordedChange::kKeyUp:
+            played.key(c.control, c.what == RecordedChange::kKeyDown);
+            input.send(c);
+            return true;
+        case RecordedChange::kMotion:
+        case RecordedChange::kWheel:
+            input.send(c);
+            return true;
+    }
+    return true;
+}
+
+void showProgress(double t, double total, size_t done, size_t all) {
+    fprintf(stdout, "\rreplay %7.1f / %.1f s  %zu / %zu changes   ", t, total, done, all);
+    fflush(stdout);
+}
+
+}  // namespace
+
+int replay(const Recording& recording, const ReplayOptions& options) {
+    Bus bus;
+    std::vector<Stick> sticks(recording.devices.size());
+    bool anyJoystick = false;
+    for (const RecordedDevice& d : recording.devices)
+        anyJoystick = anyJoystick || d.kind == RecordedDevice::kJoystick;
+    std::string error;
+    if (anyJoystick && !bus.open(&error)) {
+        fprintf(stderr, "voveved-virtual-devices: %s\n", error.c_str());
+        return 1;
+    }
+    InterlockedExchange(&gStop, 0);
+    SetConsoleCtrlHandler(onCtrlC, TRUE);
+    int code = 0;
+    {
+        Played played(bus);
+        InputSender input;
+        int before = anyJoystick ? listedJoysticks() : 0, plugged = 0;
+        for (size_t i = 0; i < recording.devices.size(); ++i) {
+            const RecordedDevice& d = recording.devices[i];
+            if (d.kind != RecordedDevice::kJoystick) continue;
+            sticks[i].controller = controllerFor(d);
+            sticks[i].layout = sticks[i].controller.layout;
+            if (!d.atStart) continue;  // plugged at its line
+            if (!plug(bus, d, sticks[i], played)) return 1;
+            ++plugged;
+        }
+        for (DWORD start = GetTickCount(); plugged > 0 && listedJoysticks() < before + plugged;
+             Sleep(10)) {
+            if (GetTickCount() - start > 5000) {
+                fprintf(stderr,
+                        "voveved-virtual-devices: the joysticks were plugged but DirectInput does "
+                        "not list them\n");
+                return 1;
+            }
+        }
+        for (DWORD start = GetTickCount(); !gStop && GetTickCount() - start < options.after * 1000;)
+            Sleep(10);
+
+        const std::vector<RecordedChange>& changes = recording.changes;
+        double total = changes.empty() ? 0 : changes.back().t;
+        LARGE_INTEGER frequency, origin, now;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&origin);
+        auto elapsed = [&] {
+            QueryPerformanceCounter(&now);
+            return static_cast<double>(now.QuadPart - origin.QuadPart) /
+                   static_cast<double>(frequency.QuadPart);
+        };
+        double lastShown = -1;
+        for (size_t i = 0; i < changes.size() && !gStop;) {
+            double due = options.speed > 0 ? changes[i].t / options.speed : 0;
+            while (!gStop) {
+                double left = due - elapsed();
+                if (left <= 0) break;
+                if (options.progress && elapsed() - lastShown >= 0.25) {
+                    lastShown = elapsed();
+                    showProgress(lastShown * (options.speed > 0 ? options.speed : 1), total, i,
+                                 changes.size());
+                }
+                // Sleep is coarse: the last millisecond is waited out.
+                if (left > 0.002) Sleep(static_cast<DWORD>((left - 0.001) * 1000));
+            }
+            if (gStop) break;
+            // The changes of one moment go together, a joystick's in one report.
+            size_t end = i;
+            while (end < changes.size() && changes[end].t == changes[i].t) {
+                if (!apply(changes[end], recording, bus, sticks, played, input)) return 1;
+                ++end;
+            }
+            for (Stick& stick : sticks) {
+                if (!stick.changed || stick.id < 0) continue;
+                stick.changed = false;
+                if (!bus.setInput(stick.id, stick.layout, stick.input)) {
+                    fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
+                    return 1;
+                }
+            }
+            i = end;
+        }
+        if (options.progress) {
+            showProgress(total, total, gStop ? 0 : changes.size(), changes.size());
+            fputs("\n", stdout);
+        }
+        // Readers poll: give them the last state before it is unplugged.
+        if (!gStop) Sleep(300);
+        if (input.failed()) {
+            fputs("voveved-virtual-devices: SendInput refused some of the keys and mouse input\n",
+                  stderr);
+            code = 1;
+        }
+    }
+    SetConsoleCtrlHandler(onCtrlC, FALSE);
+    if (gStop) {
+        fputs("voveved-virtual-devices: stopped; what the replay plugged is unplugged\n", stderr);
+        return 130;
+    }
+    return code;
+}
+
+}  // namespace vjoy
