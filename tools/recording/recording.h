@@ -49,14 +49,23 @@ struct RecordedChange {
         kMotion,
         kWheel,
         kPlugged,
-        kUnplugged
+        kUnplugged,
+        // What the recorder met rather than what a device did: a device's
+        // reads starting or stopping to fail, and a gap in the recorder's
+        // reads, during which changes may have merged (no device).
+        kReadFailed,
+        kReadOk,
+        kGap
     } what;
     double t;
-    size_t device;  // into Recording::devices
+    size_t device;  // into Recording::devices; kNoDevice for a gap
     int control;    // the axis, POV, button or key position
     int value;      // an axis's value, a POV's degrees, dx, a wheel's delta
     int dy;
+    double seconds;  // a gap's length: from the read before it to the one at t
 };
+
+constexpr size_t kNoDevice = static_cast<size_t>(-1);
 
 struct Recording {
     std::vector<RecordedDevice> devices;

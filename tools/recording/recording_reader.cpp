@@ -12,7 +12,6 @@ namespace rec {
 
 namespace {
 
-
 class LineReader {
 public:
     LineReader(const std::string& path, std::string* error) : path_(path), error_(error) {}
@@ -180,6 +179,19 @@ bool readChange(const JsonValue& line, size_t number, double lastTime, Recording
         snprintf(text, sizeof text, "the time goes backwards: %.3f after %.3f", t.number, lastTime);
         return reader.fault(number, text);
     }
+    if (event == "gap") {
+        RecordedChange change = {};
+        change.what = RecordedChange::kGap;
+        change.t = t.number;
+        change.device = kNoDevice;
+        const JsonValue& seconds = line["seconds"];
+        if (seconds.type != JsonValue::kNumber || seconds.number <= 0 || seconds.number > t.number)
+            return reader.fault(number,
+                                "a gap's \"seconds\" must be a number above 0, up to \"t\"");
+        change.seconds = seconds.number;
+        recording->changes.push_back(change);
+        return true;
+    }
     RecordedDevice::Kind kind;
     int index;
     if (!readKind(line["kind"], &kind) || !integer(line, "index", 0, 7, &index)) {
@@ -274,7 +286,7 @@ bool readChange(const JsonValue& line, size_t number, double lastTime, Recording
         if (!integer(line, "delta", -32768, 32767, &change.value))
             return reader.fault(number, range("delta", -32768, 32767));
     } else if (event == "readFailed" || event == "readOk") {
-        return true;  // what the reader met, not what the device did
+        change.what = event == "readFailed" ? RecordedChange::kReadFailed : RecordedChange::kReadOk;
     } else {
         return reader.fault(number, "an unknown event \"" + event + "\"");
     }

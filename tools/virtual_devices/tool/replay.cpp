@@ -157,6 +157,10 @@ bool plug(Bus& bus, const RecordedDevice& d, Stick& stick, Played& played) {
 // Plays one change; false when the bus refused a plug or unplug.
 bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
            std::vector<Stick>& sticks, Played& played, InputSender& input) {
+    // What the recorder met, not what a device did: nothing to play.
+    if (c.what == RecordedChange::kReadFailed || c.what == RecordedChange::kReadOk ||
+        c.what == RecordedChange::kGap)
+        return true;
     Stick& stick = sticks[c.device];
     const RecordedDevice& device = recording.devices[c.device];
     switch (c.what) {
@@ -204,6 +208,10 @@ bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
         case RecordedChange::kMotion:
         case RecordedChange::kWheel:
             input.send(c);
+            return true;
+        case RecordedChange::kReadFailed:
+        case RecordedChange::kReadOk:
+        case RecordedChange::kGap:
             return true;
     }
     return true;
