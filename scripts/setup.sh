@@ -5,7 +5,7 @@
 # running the probe needs, without the packages only the tests use)
 set -eu
 
-packages="g++-mingw-w64-i686 wine wine32:i386 cmake googletest"
+packages="g++-mingw-w64-i686 wine wine32:i386 cmake googletest nlohmann-json3-dev"
 case "${1:-}" in
     --build) ;;
     "") packages="$packages pkgconf python3-jsonschema tmux clang lld clang-tidy cppcheck clang-format" ;;

@@ -21,6 +21,11 @@ constexpr int kMouseButtons = 4;
 // the plugged lines.
 constexpr int kRecordingVersion = 2;
 
+// The latest time a line may carry, in seconds from the start (some 11.5
+// days): beyond any recording a person makes, and small enough that a
+// schedule reckoned in milliseconds at the slowest replay never overflows.
+constexpr double kMaxSeconds = 1e6;
+
 // The axis names of the event stream, in the library's order.
 inline constexpr const char* kAxisNames[kAxisCount] = {"X", "Y", "Z", "Rx", "Ry", "Rz", "S0", "S1"};
 
@@ -73,7 +78,10 @@ struct Recording {
 };
 
 // Reads and checks the whole file; on a fault, error names the file, the
-// line and what is wrong. A change names a device by kind and index as the
+// line and what is wrong. Each line is one JSON object (RFC 8259, read
+// strictly); what a hand edit leaves is accepted where harmless: blank
+// lines, CRLF line ends, a byte order mark, a last line without its newline.
+// Names are UTF-8, as JSON decodes them. A change names a device by kind and index as the
 // probe saw it at that moment: an unplugged line must name one plugged then
 // (and its name), a plugged line one not plugged then, and a change one
 // plugged then. A plugged line of a name unplugged before plugs that device

@@ -1,16 +1,19 @@
-#include "recording/recording.h"
-
+#include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
-#include "recording/json_value.h"
+#include "recording/recording.h"
 #include "voveved.h"
 
 namespace rec {
 
 namespace {
+
+using nlohmann::json;
 
 class LineReader {
 public:
@@ -26,13 +29,31 @@ private:
     std::string* error_;
 };
 
-// A whole number member within [low, high].
-bool integer(const JsonValue& object, const char* key, long long low, long long high, int* out) {
-    const JsonValue& v = object[key];
-    if (!v.isInteger() || v.number < static_cast<double>(low) ||
-        v.number > static_cast<double>(high))
+// A member, or null when the object has none.
+const json& member(const json& object, const char* key) {
+    static const json missing;
+    auto found = object.find(key);
+    return found == object.end() ? missing : *found;
+}
+
+// A string member's text, or empty when it is missing or not a string.
+std::string text(const json& object, const char* key) {
+    const json& v = member(object, key);
+    return v.is_string() ? v.get<std::string>() : std::string();
+}
+
+bool isString(const json& object, const char* key) {
+    return member(object, key).is_string();
+}
+
+// A whole number member within [low, high] (1 and 1.0 alike, 1.5 not).
+bool integer(const json& object, const char* key, long long low, long long high, int* out) {
+    const json& v = member(object, key);
+    if (!v.is_number()) return false;
+    double n = v.get<double>();
+    if (floor(n) != n || n < static_cast<double>(low) || n > static_cast<double>(high))
         return false;
-    *out = static_cast<int>(v.number);
+    *out = static_cast<int>(n);
     return true;
 }
 
@@ -41,26 +62,49 @@ std::string range(const char* key, long long low, long long high) {
            " to " + std::to_string(high);
 }
 
+// One line as a JSON value; on a fault, why says where and what, as
+// "not JSON at column 7: ...".
+bool parseLine(const std::string& line, json* value, std::string* why) {
+    try {
+        *value = json::parse(line);
+        return true;
+    } catch (const json::parse_error& e) {
+        // The library's message reads "[json.exception...] parse error at
+        // line 1, column N: what"; the line is the file's, the rest is kept.
+        std::string what = e.what();
+        size_t at = what.find(": ");
+        what = at == std::string::npos ? what : what.substr(at + 2);
+        // "syntax error while parsing value - invalid literal": the kind of
+        // value parsed says nothing to whoever edits the file.
+        size_t dash = what.find(" - ");
+        if (what.compare(0, 13, "syntax error ") == 0 && dash != std::string::npos)
+            what = what.substr(dash + 3);
+        *why = "not JSON at column " + std::to_string(e.byte) + ": " + what;
+        return false;
+    }
+}
+
 const char* kindText(RecordedDevice::Kind kind) {
     return kind == RecordedDevice::kJoystick   ? "joystick"
            : kind == RecordedDevice::kKeyboard ? "keyboard"
                                                : "mouse";
 }
 
-bool readKind(const JsonValue& v, RecordedDevice::Kind* kind) {
-    if (v.text == "joystick")
+bool readKind(const json& object, RecordedDevice::Kind* kind) {
+    std::string v = text(object, "kind");
+    if (v == "joystick")
         *kind = RecordedDevice::kJoystick;
-    else if (v.text == "keyboard")
+    else if (v == "keyboard")
         *kind = RecordedDevice::kKeyboard;
-    else if (v.text == "mouse")
+    else if (v == "mouse")
         *kind = RecordedDevice::kMouse;
     else
         return false;
-    return v.type == JsonValue::kString;
+    return true;
 }
 
 // A joystick's counts; other kinds need none.
-bool readCounts(const JsonValue& counts, RecordedDevice* device, size_t number,
+bool readCounts(const json& counts, RecordedDevice* device, size_t number,
                 LineReader& reader) {
     if (device->kind != RecordedDevice::kJoystick) return true;
     if (!integer(counts, "axes", 0, kAxisCount, &device->axes))
@@ -72,36 +116,41 @@ bool readCounts(const JsonValue& counts, RecordedDevice* device, size_t number,
     return true;
 }
 
-bool readDescription(const JsonValue& line, Recording* recording, LineReader& reader) {
-    if (line["event"].text != "recording") {
+bool readDescription(const json& line, size_t number, Recording* recording, LineReader& reader) {
+    if (text(line, "event") != "recording") {
         return reader.fault(
-            1, "not a recording: the first line must be voveved-probe --record's description");
+            number, "not a recording: the first line must be voveved-probe --record's description");
     }
-    const JsonValue& version = line["recordingVersion"];
-    if (!version.isInteger()) return reader.fault(1, "the recording carries no recordingVersion");
-    if (version.number < 1 || version.number > kRecordingVersion) {
-        return reader.fault(1, "recordingVersion " +
-                                   std::to_string(static_cast<long long>(version.number)) +
+    const json& version = member(line, "recordingVersion");
+    int known;
+    if (!version.is_number()) return reader.fault(number, "the recording carries no recordingVersion");
+    if (!integer(line, "recordingVersion", 1, kRecordingVersion, &known)) {
+        char shown[40];
+        snprintf(shown, sizeof shown, "%.15g", version.get<double>());
+        return reader.fault(number, std::string("recordingVersion ") + shown +
                                    " is unknown (this replay reads 1 to " +
                                    std::to_string(kRecordingVersion) + ")");
     }
-    const JsonValue& devices = line["devices"];
-    if (devices.type != JsonValue::kArray) return reader.fault(1, "\"devices\" must be a list");
+    const json& devices = member(line, "devices");
+    if (!devices.is_array()) return reader.fault(number, "\"devices\" must be a list");
     std::set<std::pair<int, int>> seen;
-    for (const JsonValue& d : devices.items) {
+    for (const json& d : devices) {
         RecordedDevice device;
-        const JsonValue& counts = d["counts"];
-        if (!readKind(d["kind"], &device.kind))
-            return reader.fault(1, "a device's \"kind\" must be joystick, keyboard or mouse");
-        if (!integer(d, "index", 0, 7, &device.index)) return reader.fault(1, range("index", 0, 7));
-        if (d["name"].type != JsonValue::kString)
-            return reader.fault(1, "a device's \"name\" must be a string");
-        device.name = d["name"].text;
+        if (!d.is_object()) return reader.fault(number, "a device must be a JSON object");
+        const json& counts = member(d, "counts");
+        if (!readKind(d, &device.kind))
+            return reader.fault(number, "a device's \"kind\" must be joystick, keyboard or mouse");
+        if (!integer(d, "index", 0, 7, &device.index)) return reader.fault(number, range("index", 0, 7));
+        if (!isString(d, "name"))
+            return reader.fault(number, "a device's \"name\" must be a string");
+        device.name = text(d, "name");
         if (!seen.insert({device.kind, device.index}).second) {
-            return reader.fault(1, std::string(kindText(device.kind)) + " #" +
+            return reader.fault(number, std::string(kindText(device.kind)) + " #" +
                                        std::to_string(device.index) + " is described twice");
         }
-        if (!readCounts(counts, &device, 1, reader)) return false;
+        if (!counts.is_object() && device.kind == RecordedDevice::kJoystick)
+            return reader.fault(number, "a joystick's \"counts\" must be a JSON object");
+        if (!readCounts(counts, &device, number, reader)) return false;
         recording->devices.push_back(device);
     }
     return true;
@@ -109,20 +158,19 @@ bool readDescription(const JsonValue& line, Recording* recording, LineReader& re
 
 // A plugged or unplugged line: present[i] says whether devices[i] is plugged
 // at this line.
-bool readReplug(const JsonValue& line, size_t number, RecordedDevice::Kind kind, int index,
+bool readReplug(const json& line, size_t number, RecordedDevice::Kind kind, int index,
                 Recording* recording, std::vector<bool>& present, RecordedChange* change,
                 LineReader& reader) {
     const std::string named = std::string(kindText(kind)) + " #" + std::to_string(index);
-    if (line["name"].type != JsonValue::kString)
-        return reader.fault(number, "\"name\" must be a string");
-    const std::string& name = line["name"].text;
+    if (!isString(line, "name")) return reader.fault(number, "\"name\" must be a string");
+    const std::string name = text(line, "name");
     std::vector<RecordedDevice>& devices = recording->devices;
     auto plugged = [&](size_t i) {
         return present[i] && devices[i].kind == kind && devices[i].index == index;
     };
     size_t device = 0;
     while (device < devices.size() && !plugged(device)) ++device;
-    if (line["event"].text == "unplugged") {
+    if (text(line, "event") == "unplugged") {
         change->what = RecordedChange::kUnplugged;
         if (device == devices.size())
             return reader.fault(number, named + " is unplugged, but none is plugged at this point");
@@ -153,11 +201,12 @@ bool readReplug(const JsonValue& line, size_t number, RecordedDevice::Kind kind,
         found.kind = kind;
         found.name = name;
         found.atStart = false;
-        if (kind == RecordedDevice::kJoystick && line["counts"].type != JsonValue::kObject) {
+        const json& counts = member(line, "counts");
+        if (kind == RecordedDevice::kJoystick && !counts.is_object()) {
             return reader.fault(
                 number, named + " \"" + name + "\" is new and its line carries no \"counts\"");
         }
-        if (!readCounts(line["counts"], &found, number, reader)) return false;
+        if (!readCounts(counts, &found, number, reader)) return false;
         devices.push_back(found);
         present.push_back(true);
     }
@@ -168,39 +217,44 @@ bool readReplug(const JsonValue& line, size_t number, RecordedDevice::Kind kind,
 }
 
 // One change line into the recording, checked against its device.
-bool readChange(const JsonValue& line, size_t number, double lastTime, Recording* recording,
+bool readChange(const json& line, size_t number, double lastTime, Recording* recording,
                 std::vector<bool>& present, LineReader& reader) {
-    const std::string event = line["event"].text;
-    const JsonValue& t = line["t"];
-    if (t.type != JsonValue::kNumber || t.number < 0)
-        return reader.fault(number, "\"t\" must be a number of seconds from 0");
-    if (t.number < lastTime) {
-        char text[80];
-        snprintf(text, sizeof text, "the time goes backwards: %.3f after %.3f", t.number, lastTime);
-        return reader.fault(number, text);
+    const std::string event = text(line, "event");
+    const json& t = member(line, "t");
+    double time = t.is_number() ? t.get<double>() : -1;
+    if (time < 0 || time > kMaxSeconds) {
+        char what[80];
+        snprintf(what, sizeof what, "\"t\" must be a number of seconds from 0 to %.0f",
+                 kMaxSeconds);
+        return reader.fault(number, what);
+    }
+    if (time < lastTime) {
+        char what[80];
+        snprintf(what, sizeof what, "the time goes backwards: %.3f after %.3f", time, lastTime);
+        return reader.fault(number, what);
     }
     if (event == "gap") {
         RecordedChange change = {};
         change.what = RecordedChange::kGap;
-        change.t = t.number;
+        change.t = time;
         change.device = kNoDevice;
-        const JsonValue& seconds = line["seconds"];
-        if (seconds.type != JsonValue::kNumber || seconds.number <= 0 || seconds.number > t.number)
+        const json& seconds = member(line, "seconds");
+        if (!seconds.is_number() || seconds.get<double>() <= 0 || seconds.get<double>() > time)
             return reader.fault(number,
                                 "a gap's \"seconds\" must be a number above 0, up to \"t\"");
-        change.seconds = seconds.number;
+        change.seconds = seconds.get<double>();
         recording->changes.push_back(change);
         return true;
     }
     RecordedDevice::Kind kind;
     int index;
-    if (!readKind(line["kind"], &kind) || !integer(line, "index", 0, 7, &index)) {
+    if (!readKind(line, &kind) || !integer(line, "index", 0, 7, &index)) {
         return reader.fault(
             number,
             "a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7");
     }
     RecordedChange change = {};
-    change.t = t.number;
+    change.t = time;
     if (event == "plugged" || event == "unplugged") {
         if (!readReplug(line, number, kind, index, recording, present, &change, reader))
             return false;
@@ -232,8 +286,9 @@ bool readChange(const JsonValue& line, size_t number, double lastTime, Recording
         if (!needs(RecordedDevice::kJoystick)) return false;
         change.what = RecordedChange::kAxis;
         change.control = -1;
+        const std::string axis = text(line, "axis");
         for (int a = 0; a < kAxisCount; ++a) {
-            if (line["axis"].text == kAxisNames[a]) change.control = a;
+            if (axis == kAxisNames[a]) change.control = a;
         }
         if (change.control < 0)
             return reader.fault(number, "\"axis\" must be one of X Y Z Rx Ry Rz S0 S1");
@@ -267,10 +322,10 @@ bool readChange(const JsonValue& line, size_t number, double lastTime, Recording
         change.what = event == "keyDown" ? RecordedChange::kKeyDown : RecordedChange::kKeyUp;
         if (!integer(line, "position", 0, kKeyCount - 1, &change.control))
             return reader.fault(number, range("position", 0, kKeyCount - 1));
-        if (line["key"].text != vovevedKeyName(change.control)) {
+        if (text(line, "key") != vovevedKeyName(change.control)) {
             return reader.fault(number, "position " + std::to_string(change.control) +
                                             " is the key " + vovevedKeyName(change.control) +
-                                            ", not \"" + line["key"].text + "\"");
+                                            ", not \"" + text(line, "key") + "\"");
         }
     } else if (event == "motion") {
         if (!needs(RecordedDevice::kMouse)) return false;
@@ -303,40 +358,49 @@ bool readRecording(const std::string& path, Recording* recording, std::string* e
         *error = "cannot read " + path;
         return false;
     }
-    std::string text;
+    std::string line;
     size_t number = 0;
     double lastTime = 0;
-    bool started = false, ended = false;
+    bool described = false, started = false, ended = false;
     std::vector<bool> present;
-    while (std::getline(file, text)) {
+    while (std::getline(file, line)) {
         ++number;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // An editor's byte order mark is harmless at the start of the file.
+        const char kBom[] = "\xEF\xBB\xBF";
+        if (line.compare(0, 3, kBom) == 0) {
+            if (number != 1) return reader.fault(number, "a byte order mark inside the file");
+            line.erase(0, 3);
+        }
+        // Blank lines are harmless wherever they stand.
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
         if (ended) return reader.fault(number, "a line after the end line");
-        JsonValue line;
+        json value;
         std::string why;
-        if (text.empty()) return reader.fault(number, "an empty line");
-        if (!parseJson(text, &line, &why)) return reader.fault(number, "not JSON: " + why);
-        if (line.type != JsonValue::kObject) return reader.fault(number, "not a JSON object");
-        if (number == 1) {
-            if (!readDescription(line, recording, reader)) return false;
+        if (!parseLine(line, &value, &why)) return reader.fault(number, why);
+        if (!value.is_object()) return reader.fault(number, "not a JSON object");
+        if (!described) {
+            if (!readDescription(value, number, recording, reader)) return false;
             present.assign(recording->devices.size(), true);
+            described = true;
             continue;
         }
-        const std::string event = line["event"].text;
+        const std::string event = text(value, "event");
         if (event == "start") {
-            if (started || !recording->changes.empty())
-                return reader.fault(number, "a second start line");
+            if (started) return reader.fault(number, "a second start line");
+            if (!recording->changes.empty())
+                return reader.fault(number, "a start line after a change");
             started = true;
         } else if (event == "end") {
             ended = true;
         } else if (event == "recording") {
             return reader.fault(number, "a second description");
         } else {
-            if (!readChange(line, number, lastTime, recording, present, reader)) return false;
-            lastTime = line["t"].number;
+            if (!readChange(value, number, lastTime, recording, present, reader)) return false;
+            lastTime = recording->changes.back().t;
         }
     }
-    if (number == 0) return reader.fault(1, "the file is empty");
+    if (!described) return reader.fault(number == 0 ? 1 : number, "the file is empty");
     return true;
 }
 
