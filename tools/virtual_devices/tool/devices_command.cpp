@@ -65,6 +65,16 @@ bool readInt(const char* text, long long low, long long high, long long* out) {
     return true;
 }
 
+// A plain decimal number (digits, at most one point), as "2", "0.25".
+bool readDecimal(const char* text, double* out) {
+    size_t digits = strspn(text, "0123456789");
+    const char* rest = text + digits;
+    if (*rest == '.') rest += 1 + strspn(rest + 1, "0123456789");
+    if (digits == 0 || *rest != 0 || strlen(text) > 20) return false;
+    *out = strtod(text, nullptr);
+    return true;
+}
+
 std::string quoted(const char* text) {
     return std::string("\"") + text + "\"";
 }
@@ -420,10 +430,9 @@ int replay(int argc, char** argv) {
         if (option == "--fast") {
             fast = true;
         } else if ((option == "--speed" || option == "--after") && i + 1 < argc) {
-            char* end = nullptr;
             const char* text = argv[++i];
-            double value = strtod(text, &end);
-            bool number = *text >= '0' && *text <= '9' && *end == 0;
+            double value = 0;
+            bool number = readDecimal(text, &value);
             if (option == "--speed") {
                 if (!number || value < 0.01 || value > 1000)
                     return bad("--speed needs a factor from 0.01 to 1000, not " + quoted(text));
@@ -442,7 +451,11 @@ int replay(int argc, char** argv) {
     if (fast) options.speed = 0;
     vjoy::Recording recording;
     std::string error;
-    if (!rec::readRecording(argv[2], &recording, &error)) return bad(error);
+    // A fault in the file is the file's: no pointer to the commands.
+    if (!rec::readRecording(argv[2], &recording, &error)) {
+        fprintf(stderr, "voveved-virtual-devices: %s\n", error.c_str());
+        return 2;
+    }
     DWORD mode;
     options.progress = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
     return vjoy::replay(recording, options);

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "injected_input.h"
+#include "recorded_name.h"
 #include "virtual_joystick.h"
 #include "voveved.h"
 
@@ -23,12 +25,26 @@ namespace vjoy {
 
 namespace {
 
-volatile LONG gStop = 0;
+// Set by Ctrl+C: every wait of the replay waits on it, so that it ends at
+// once wherever it stands.
+HANDLE gStopEvent = nullptr;
+std::atomic<bool> gStop{false};
 
 BOOL WINAPI onCtrlC(DWORD type) {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-    InterlockedExchange(&gStop, 1);
+    gStop = true;
+    SetEvent(gStopEvent);
     return TRUE;
+}
+
+// Waits up to seconds (any length), or until Ctrl+C; false when stopped.
+bool waitFor(double seconds) {
+    while (!gStop && seconds > 0) {
+        double step = seconds < 1 ? seconds : 1;
+        WaitForSingleObject(gStopEvent, static_cast<DWORD>(step * 1000));
+        seconds -= step;
+    }
+    return !gStop;
 }
 
 // What the replay has plugged and pressed, undone on every way out.
@@ -59,10 +75,13 @@ private:
 class InputSender {
 public:
     InputSender() : thread_([this] { run(); }) {}
+    // Sends what is queued, or after Ctrl+C drops it and ends the motion
+    // being sent.
     ~InputSender() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             done_ = true;
+            if (gStop) queue_.clear();
         }
         wake_.notify_one();
         thread_.join();
@@ -96,7 +115,7 @@ private:
                     ok = sendKey(c.control, c.what == RecordedChange::kKeyDown);
                     break;
                 case RecordedChange::kMotion:
-                    ok = sendMotion(c.value, c.dy);
+                    ok = sendMotion(c.value, c.dy, &gStop) || gStop;
                     break;
                 case RecordedChange::kWheel:
                     ok = sendWheel(c.value);
@@ -127,7 +146,7 @@ struct Stick {
 
 Controller controllerFor(const RecordedDevice& d) {
     Controller controller;
-    controller.product.assign(d.name.begin(), d.name.end());
+    controller.product = busName(d.name);
     // The library counts axes, not which: the first ones, and any a change
     // names.
     controller.layout.axes = d.axesUsed;
@@ -218,6 +237,7 @@ bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
 }
 
 void showProgress(double t, double total, size_t done, size_t all) {
+    if (t > total) t = total;
     fprintf(stdout, "\rreplay %7.1f / %.1f s  %zu / %zu changes   ", t, total, done, all);
     fflush(stdout);
 }
@@ -225,6 +245,22 @@ void showProgress(double t, double total, size_t done, size_t all) {
 }  // namespace
 
 int replay(const Recording& recording, const ReplayOptions& options) {
+    // Named objects live in the Wine session: one replay at a time, so that
+    // two never mix their joysticks and input.
+    HANDLE only = CreateMutexW(nullptr, FALSE, L"voveved-virtual-devices-replay");
+    if (only != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(only);
+        fputs("voveved-virtual-devices: another replay is running in this Wine prefix; it must end "
+              "(or be stopped with Ctrl+C) first\n",
+              stderr);
+        return 1;
+    }
+    struct Release {
+        HANDLE handle;
+        ~Release() {
+            if (handle != nullptr) CloseHandle(handle);
+        }
+    } release{only};
     Bus bus;
     std::vector<Stick> sticks(recording.devices.size());
     bool anyJoystick = false;
@@ -235,7 +271,8 @@ int replay(const Recording& recording, const ReplayOptions& options) {
         fprintf(stderr, "voveved-virtual-devices: %s\n", error.c_str());
         return 1;
     }
-    InterlockedExchange(&gStop, 0);
+    gStop = false;
+    gStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(onCtrlC, TRUE);
     int code = 0;
     {
@@ -251,8 +288,8 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             if (!plug(bus, d, sticks[i], played)) return 1;
             ++plugged;
         }
-        for (DWORD start = GetTickCount(); plugged > 0 && listedJoysticks() < before + plugged;
-             Sleep(10)) {
+        for (DWORD start = GetTickCount();
+             !gStop && plugged > 0 && listedJoysticks() < before + plugged; waitFor(0.01)) {
             if (GetTickCount() - start > 5000) {
                 fprintf(stderr,
                         "voveved-virtual-devices: the joysticks were plugged but DirectInput does "
@@ -260,8 +297,7 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                 return 1;
             }
         }
-        for (DWORD start = GetTickCount(); !gStop && GetTickCount() - start < options.after * 1000;)
-            Sleep(10);
+        waitFor(options.after);
 
         const std::vector<RecordedChange>& changes = recording.changes;
         double total = changes.empty() ? 0 : changes.back().t;
@@ -274,6 +310,7 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                    static_cast<double>(frequency.QuadPart);
         };
         double lastShown = -1;
+        size_t done = 0;
         for (size_t i = 0; i < changes.size() && !gStop;) {
             double due = options.speed > 0 ? changes[i].t / options.speed : 0;
             while (!gStop) {
@@ -284,8 +321,8 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                     showProgress(lastShown * (options.speed > 0 ? options.speed : 1), total, i,
                                  changes.size());
                 }
-                // Sleep is coarse: the last millisecond is waited out.
-                if (left > 0.002) Sleep(static_cast<DWORD>((left - 0.001) * 1000));
+                // Waits are coarse: the last millisecond is waited out.
+                if (left > 0.002) waitFor(std::min(left - 0.001, 0.25));
             }
             if (gStop) break;
             // The changes of one moment go together, a joystick's in one report.
@@ -302,14 +339,17 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                     return 1;
                 }
             }
-            i = end;
+            i = done = end;
         }
         if (options.progress) {
-            showProgress(total, total, gStop ? 0 : changes.size(), changes.size());
+            // Where it stopped, or the end.
+            bool stopped = gStop;
+            showProgress(stopped ? elapsed() * (options.speed > 0 ? options.speed : 1) : total,
+                         total, stopped ? done : changes.size(), changes.size());
             fputs("\n", stdout);
         }
         // Readers poll: give them the last state before it is unplugged.
-        if (!gStop) Sleep(300);
+        waitFor(0.3);
         if (input.failed()) {
             fputs("voveved-virtual-devices: SendInput refused some of the keys and mouse input\n",
                   stderr);
@@ -317,6 +357,7 @@ int replay(const Recording& recording, const ReplayOptions& options) {
         }
     }
     SetConsoleCtrlHandler(onCtrlC, FALSE);
+    CloseHandle(gStopEvent);
     if (gStop) {
         fputs("voveved-virtual-devices: stopped; what the replay plugged is unplugged\n", stderr);
         return 130;
