@@ -200,7 +200,10 @@ TEST_F(VirtualDevicesCommandTest, MouseMotionButtonsAndWheelAsSent) {
         wheel += position[2];
         return true;
     };
-    const std::pair<int, int> moves[] = {{5, -3}, {250, -130}, {-7, 7}, {4000, 0}, {0, -3000}};
+    // Long and short, along one axis and both, across the acceleration's
+    // thresholds.
+    const std::pair<int, int> moves[] = {{5, -3},  {250, -130}, {-7, 7},    {4000, 0},
+                                         {0, -3000}, {300, 3},  {13, -900}, {-15, 9}};
     for (const auto& m : moves) {
         SCOPED_TRACE(std::to_string(m.first) + "," + std::to_string(m.second));
         x = y = 0;
@@ -299,12 +302,27 @@ TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
         CommandRun run = command(std::string("replay ") + path);
         EXPECT_EQ(run.code, 2);
         EXPECT_NE(run.output.find(std::string(path) + c.second), std::string::npos) << run.output;
+        // The fault is the file's, not the command line's.
+        EXPECT_EQ(run.output.find("--help"), std::string::npos) << run.output;
         CommandRun count = command("count");
         EXPECT_EQ(count.output.substr(0, 1), "0") << count.output;
     }
     EXPECT_EQ(command("replay nowhere.jsonl").code, 2);
-    EXPECT_EQ(command("replay x --speed 0").code, 2);
-    EXPECT_EQ(command("replay x --speed 2 --fast").code, 2);
+    // Options checked on a file that replays.
+    FILE* file = fopen(path, "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string good = description + axis;
+    fwrite(good.data(), 1, good.size(), file);
+    fclose(file);
+    for (const char* options : {"--speed 0", "--speed 1001", "--speed 0x10", "--speed 1e400",
+                                "--speed", "--speed 2 --fast", "--after 3601", "--after -1",
+                                "--after nan"}) {
+        SCOPED_TRACE(options);
+        CommandRun run = command(std::string("replay ") + path + " " + options);
+        EXPECT_EQ(run.code, 2) << run.output;
+        CommandRun count = command("count");
+        EXPECT_EQ(count.output.substr(0, 1), "0") << count.output;
+    }
     DeleteFileA(path);
 }
 
