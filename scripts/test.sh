@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds the DLL, its tools and tests with GCC and
 # with clang (and clang's DLL once more with undefined behaviour trapped),
-# runs the analysers and the format check, and runs the tests under Wine:
+# runs the analysers, the format check and a 30 s run of the recording
+# reader's fuzzer (built natively), and runs the tests under Wine:
 # every test on the GCC build; the library's, the binding's and the model's
 # rooms, the simulation's own test and the DLL's tables on the clang and trap
 # builds, and on clang the Wine room too (its bus driver built by clang).
@@ -21,6 +22,7 @@ cmake --build build-ubsan -j"$(nproc)"
 failed=""
 ./scripts/analyse.sh build-clang || failed="$failed analysers"
 ./scripts/check-format.sh || failed="$failed format"
+./scripts/fuzz.sh 30 || failed="$failed fuzz"
 (cd build && ctest --output-on-failure -j"$jobs") || failed="$failed gcc"
 (cd build-clang && ctest --output-on-failure -j"$jobs" -L "$second_rooms|^wine$") || failed="$failed clang"
 (cd build-ubsan && ctest --output-on-failure -j"$jobs" -L "$second_rooms") || failed="$failed ub-traps"
