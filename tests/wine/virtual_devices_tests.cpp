@@ -11,6 +11,7 @@
 
 #include "support/child_process.h"
 #include "support/wine_library_fixture.h"
+#include "virtual_joystick.h"
 
 namespace {
 
@@ -77,6 +78,17 @@ TEST_F(VirtualDevicesCommandTest, PlugsTheJoystickAsDescribedAndSetsOnlyTheNamed
     char name[kProductNameSize];
     ASSERT_EQ(lib.getJoyInfo(0, &axes, &buttons, &povs, name), 0);
     EXPECT_EQ(nameOf(name), "Described Stick");
+    // On change means no report interval; a steady one keeps the one given.
+    vjoy::Bus bus;
+    vjoy::Controller described;
+    vjoy::JoystickInput input;
+    ASSERT_TRUE(bus.open());
+    ASSERT_TRUE(bus.describe(std::stoi(id), &described, &input));
+    EXPECT_EQ(described.reportIntervalMs, 0u);
+    std::string steady = plug("--interval 7");
+    ASSERT_TRUE(bus.describe(std::stoi(steady), &described, &input));
+    EXPECT_EQ(described.reportIntervalMs, 7u);
+    EXPECT_EQ(command("unplug " + steady).code, 0);
     EXPECT_EQ(axes, 3);
     EXPECT_EQ(buttons, 12);
     EXPECT_EQ(povs, 3);
