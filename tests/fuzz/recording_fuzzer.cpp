@@ -72,9 +72,9 @@ void checkPlayable(const rec::Recording& r) {
                 break;
             case rec::RecordedChange::kButtonDown:
             case rec::RecordedChange::kButtonUp:
-                check(c.control >= 0 && c.control < (d.kind == rec::RecordedDevice::kMouse
-                                                         ? rec::kMouseButtons
-                                                         : d.buttons));
+                check(c.control >= 0 &&
+                      c.control <
+                          (d.kind == rec::RecordedDevice::kMouse ? rec::kMouseButtons : d.buttons));
                 break;
             case rec::RecordedChange::kKeyDown:
             case rec::RecordedChange::kKeyUp:

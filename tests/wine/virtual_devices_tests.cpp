@@ -214,8 +214,8 @@ TEST_F(VirtualDevicesCommandTest, MouseMotionButtonsAndWheelAsSent) {
     };
     // Long and short, along one axis and both, across the acceleration's
     // thresholds.
-    const std::pair<int, int> moves[] = {{5, -3},  {250, -130}, {-7, 7},    {4000, 0},
-                                         {0, -3000}, {300, 3},  {13, -900}, {-15, 9}};
+    const std::pair<int, int> moves[] = {{5, -3},    {250, -130}, {-7, 7},    {4000, 0},
+                                         {0, -3000}, {300, 3},    {13, -900}, {-15, 9}};
     for (const auto& m : moves) {
         SCOPED_TRACE(std::to_string(m.first) + "," + std::to_string(m.second));
         x = y = 0;
@@ -326,9 +326,9 @@ TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
     const std::string good = description + axis;
     fwrite(good.data(), 1, good.size(), file);
     fclose(file);
-    for (const char* options : {"--speed 0", "--speed 1001", "--speed 0x10", "--speed 1e400",
-                                "--speed", "--speed 2 --fast", "--after 3601", "--after -1",
-                                "--after nan"}) {
+    for (const char* options :
+         {"--speed 0", "--speed 1001", "--speed 0x10", "--speed 1e400", "--speed",
+          "--speed 2 --fast", "--after 3601", "--after -1", "--after nan"}) {
         SCOPED_TRACE(options);
         CommandRun run = command(std::string("replay ") + path + " " + options);
         EXPECT_EQ(run.code, 2) << run.output;

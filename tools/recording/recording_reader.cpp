@@ -104,8 +104,7 @@ bool readKind(const json& object, RecordedDevice::Kind* kind) {
 }
 
 // A joystick's counts; other kinds need none.
-bool readCounts(const json& counts, RecordedDevice* device, size_t number,
-                LineReader& reader) {
+bool readCounts(const json& counts, RecordedDevice* device, size_t number, LineReader& reader) {
     if (device->kind != RecordedDevice::kJoystick) return true;
     if (!integer(counts, "axes", 0, kAxisCount, &device->axes))
         return reader.fault(number, range("axes", 0, kAxisCount));
@@ -123,13 +122,14 @@ bool readDescription(const json& line, size_t number, Recording* recording, Line
     }
     const json& version = member(line, "recordingVersion");
     int known;
-    if (!version.is_number()) return reader.fault(number, "the recording carries no recordingVersion");
+    if (!version.is_number())
+        return reader.fault(number, "the recording carries no recordingVersion");
     if (!integer(line, "recordingVersion", 1, kRecordingVersion, &known)) {
         char shown[40];
         snprintf(shown, sizeof shown, "%.15g", version.get<double>());
         return reader.fault(number, std::string("recordingVersion ") + shown +
-                                   " is unknown (this replay reads 1 to " +
-                                   std::to_string(kRecordingVersion) + ")");
+                                        " is unknown (this replay reads 1 to " +
+                                        std::to_string(kRecordingVersion) + ")");
     }
     const json& devices = member(line, "devices");
     if (!devices.is_array()) return reader.fault(number, "\"devices\" must be a list");
@@ -140,13 +140,14 @@ bool readDescription(const json& line, size_t number, Recording* recording, Line
         const json& counts = member(d, "counts");
         if (!readKind(d, &device.kind))
             return reader.fault(number, "a device's \"kind\" must be joystick, keyboard or mouse");
-        if (!integer(d, "index", 0, 7, &device.index)) return reader.fault(number, range("index", 0, 7));
+        if (!integer(d, "index", 0, 7, &device.index))
+            return reader.fault(number, range("index", 0, 7));
         if (!isString(d, "name"))
             return reader.fault(number, "a device's \"name\" must be a string");
         device.name = text(d, "name");
         if (!seen.insert({device.kind, device.index}).second) {
             return reader.fault(number, std::string(kindText(device.kind)) + " #" +
-                                       std::to_string(device.index) + " is described twice");
+                                            std::to_string(device.index) + " is described twice");
         }
         if (!counts.is_object() && device.kind == RecordedDevice::kJoystick)
             return reader.fault(number, "a joystick's \"counts\" must be a JSON object");

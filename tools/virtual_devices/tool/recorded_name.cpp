@@ -20,7 +20,8 @@ unsigned long codePoint(const std::string& text, size_t* at) {
 
 void appendAnsi(std::wstring* to, const std::string& bytes) {
     if (bytes.empty()) return;
-    int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    int n =
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], n);
     *to += wide;

@@ -250,9 +250,10 @@ int replay(const Recording& recording, const ReplayOptions& options) {
     HANDLE only = CreateMutexW(nullptr, FALSE, L"voveved-virtual-devices-replay");
     if (only != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(only);
-        fputs("voveved-virtual-devices: another replay is running in this Wine prefix; it must end "
-              "(or be stopped with Ctrl+C) first\n",
-              stderr);
+        fputs(
+            "voveved-virtual-devices: another replay is running in this Wine prefix; it must end "
+            "(or be stopped with Ctrl+C) first\n",
+            stderr);
         return 1;
     }
     struct Release {
