@@ -204,7 +204,7 @@ void writeTimeline(const Analysis& a, const DeviceAnalysis& d, std::ostream& out
         << "\" y=\"0\" width=\"" << kPlotWidth << "\" height=\"" << plotHeight << "\"/>\n";
     int top = kChartTop;
     for (int i : axes) {
-        measures::Rest rest = j.measure.axis(i).rest(a.end);
+        measures::Rest rest = j.measure.rest(i, a.end);
         const char* name = rec::kAxisNames[i];
         out << "<text class=\"label\" x=\"4\" y=\"" << top + kAxisRow / 2 + 4 << "\">" << name
             << "</text>\n<line class=\"centre\" x1=\"" << kPlotLeft << "\" x2=\""
@@ -297,7 +297,7 @@ void writeStick(const DeviceAnalysis& d, int k, double end, std::ostream& out) {
             << "\" data-y=\"" << p.y << "\" cx=\"" << num(stickPixel(p.x)) << "\" cy=\""
             << num(stickPixel(p.y)) << "\" r=\"2.5\"/>\n";
     }
-    measures::Rest rx = j.measure.axis(ax).rest(end), ry = j.measure.axis(ay).rest(end);
+    measures::Rest rx = j.measure.rest(ax, end), ry = j.measure.rest(ay, end);
     if (rx.found && ry.found) {
         double x = stickPixel(static_cast<int>(rx.value)),
                y = stickPixel(static_cast<int>(ry.value));

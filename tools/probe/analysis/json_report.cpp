@@ -85,7 +85,7 @@ void axes(JsonWriter& json, const measures::JoystickMeasure& m, double end) {
         json.field("max", a.max());
         number(json, "reachedPercent", a.reachedPercent());
         number(json, "reachPercent", a.reachPercent());
-        rest(json, a.rest(end));
+        rest(json, m.rest(i, end));
         json.endObject();
     }
     json.endArray();
@@ -107,7 +107,7 @@ void sticks(JsonWriter& json, const measures::JoystickMeasure& m, double end) {
         number(json, "squareRatio", s.squareRatio());
         double deadZone = 0;
         for (int a : measures::kStickAxes[k]) {
-            measures::Rest r = m.axis(a).rest(end);
+            measures::Rest r = m.rest(a, end);
             if (r.found && r.deadZonePercent() > deadZone) deadZone = r.deadZonePercent();
         }
         number(json, "deadZonePercent", deadZone);

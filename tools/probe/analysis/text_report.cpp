@@ -40,7 +40,7 @@ void writeAxes(const measures::JoystickMeasure& m, double end, std::ostream& out
     for (int i = 0; i < rec::kAxisCount; ++i) {
         const measures::AxisMeasure& axis = m.axis(i);
         if (!axis.seen()) continue;
-        measures::Rest rest = axis.rest(end);
+        measures::Rest rest = m.rest(i, end);
         out << "    " << rec::kAxisNames[i] << "  " << axis.min() << ".." << axis.max() << ", "
             << fixed(axis.reachedPercent(), 1) << " % of the range; ";
         if (rest.found) {
@@ -63,7 +63,7 @@ void writeSticks(const measures::JoystickMeasure& m, double end, std::ostream& o
         const measures::StickMeasure& s = m.stick(k);
         double deadZone = 0;
         for (int a : measures::kStickAxes[k]) {
-            measures::Rest rest = m.axis(a).rest(end);
+            measures::Rest rest = m.rest(a, end);
             if (rest.found && rest.deadZonePercent() > deadZone) deadZone = rest.deadZonePercent();
         }
         out << "    " << measures::stickName(k) << "  gate " << gateShapeName(s.shape()) << ", "

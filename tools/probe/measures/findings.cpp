@@ -24,7 +24,7 @@ void axisFindings(const JoystickMeasure& m, double now, std::vector<Finding>* ou
         const AxisMeasure& axis = m.axis(i);
         if (!axis.seen()) continue;
         const char* name = rec::kAxisNames[i];
-        Rest rest = axis.rest(now);
+        Rest rest = m.rest(i, now);
         if (rest.drifts()) {
             out->push_back({"drift", name, rest.start,
                             format("%s rests at %.0f, %.1f %% of half its range, beyond %g %%",
@@ -33,9 +33,9 @@ void axisFindings(const JoystickMeasure& m, double now, std::vector<Finding>* ou
         if (rest.noisy()) {
             out->push_back(
                 {"noise", name, rest.start,
-                 format("%s shakes by %d at rest (%d..%d), %.1f %% of half its range each way, "
+                 format("%s shakes by %.0f each way at rest (%d..%d), %.1f %% of half its range, "
                         "beyond %g %%: it needs a dead zone of %.1f %%",
-                        name, rest.spread(), rest.low, rest.high, rest.noisePercent(),
+                        name, rest.spread() / 2.0, rest.low, rest.high, rest.noisePercent(),
                         kNoisePercent, rest.deadZonePercent())});
         }
         if (axis.shortOfReach()) {

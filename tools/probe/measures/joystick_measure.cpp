@@ -9,7 +9,7 @@ void JoystickMeasure::feed(const Reading& r) {
     int jump = 0;
     for (int i = 0; i < rec::kAxisCount; ++i) {
         if (!(r.axesKnown & (1u << i))) continue;
-        axes_[i].feed(r.t, r.axes[i]);
+        axes_[i].feed(r.axes[i]);
         if (haveReading_ && (previous_.axesKnown & (1u << i))) {
             int moved = abs(r.axes[i] - previous_.axes[i]);
             jump = moved > jump ? moved : jump;
@@ -32,6 +32,7 @@ void JoystickMeasure::feed(const Reading& r) {
         if (down && i + 1 > buttonsSeen_) buttonsSeen_ = i + 1;
     }
     for (int i = 0; i < rec::kMaxPovs; ++i) povs_[i].feed(r.povs[i]);
+    rest_.feed(r);
     reads_.read(r.t, jump);
     previous_ = r;
     haveReading_ = true;
@@ -45,7 +46,7 @@ bool JoystickMeasure::isStick(int k) const {
 }
 
 void JoystickMeasure::interrupt(double t) {
-    for (AxisMeasure& axis : axes_) axis.interrupt(t);
+    rest_.interrupt(t);
     for (ButtonMeasure& button : buttons_) button.interrupt();
     reads_.interrupt();
 }
@@ -84,7 +85,7 @@ void JoystickMeasure::finish(double now) {
     for (Outage& o : outages_) {
         if (!o.ended) o.span.seconds = now - o.span.start;
     }
-    for (AxisMeasure& axis : axes_) axis.interrupt(now);
+    rest_.interrupt(now);
     if (now > last_) last_ = now;
 }
 

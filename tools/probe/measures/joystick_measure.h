@@ -11,6 +11,7 @@
 #include "measures/button_measure.h"
 #include "measures/pov_measure.h"
 #include "measures/read_measure.h"
+#include "measures/rest_measure.h"
 #include "measures/reading.h"
 #include "measures/stick_measure.h"
 
@@ -43,6 +44,7 @@ public:
     double firstRead() const { return first_; }
     double lastRead() const { return last_; }
     const AxisMeasure& axis(int i) const { return axes_[i]; }
+    Rest rest(int axis, double now) const { return rest_.rest(axis, now); }
     const StickMeasure& stick(int i) const { return sticks_[i]; }
     bool isStick(int i) const;
     const ButtonMeasure& button(int i) const { return buttons_[i]; }
@@ -60,6 +62,7 @@ private:
     Reading previous_;
     double first_ = 0, last_ = 0;
     AxisMeasure axes_[rec::kAxisCount];
+    RestMeasure rest_;
     StickMeasure sticks_[kStickCount];
     int together_[kStickCount] = {}, either_[kStickCount] = {};
     ButtonMeasure buttons_[rec::kMaxButtons];
