@@ -159,11 +159,21 @@ Analysis analyse(const std::string& file, const rec::Recording& recording,
         feeder.flush();
     }
     for (DeviceAnalysis& d : analysis.devices) {
-        // An unplug still open at the end lasts to it.
+        // Each lasts until the next (plugs and unplugs alternate), the last
+        // until the end.
+        if (d.device->atStart) d.plugged.push_back({analysis.start, 0});
         for (size_t m = 0; m < d.connection.size(); ++m) {
-            if (d.connection[m].kind != Mark::kUnplug) continue;
-            double back = m + 1 < d.connection.size() ? d.connection[m + 1].t : analysis.end;
-            d.connection[m].seconds = back - d.connection[m].t;
+            Mark& mark = d.connection[m];
+            double next = m + 1 < d.connection.size() ? d.connection[m + 1].t : analysis.end;
+            if (mark.kind == Mark::kUnplug) {
+                mark.seconds = next - mark.t;
+                if (!d.plugged.empty()) d.plugged.back().seconds = mark.t - d.plugged.back().start;
+            } else {
+                d.plugged.push_back({mark.t, next - mark.t});
+            }
+        }
+        if (d.connection.empty() && !d.plugged.empty()) {
+            d.plugged.back().seconds = analysis.end - analysis.start;
         }
         if (d.device->kind != rec::RecordedDevice::kJoystick) continue;
         d.joystick.measure.finish(analysis.end);

@@ -46,6 +46,9 @@ struct DeviceAnalysis {
     KeyboardAnalysis keyboard;
     MouseAnalysis mouse;
     std::vector<Mark> connection;  // unplugs and plugs, for every kind
+    // How long it stayed plugged each time: from the start (or from when a
+    // plugged line first found it) to each unplug, from each plug on.
+    std::vector<measures::Span> plugged;
 };
 
 struct Analysis {

@@ -1,5 +1,7 @@
 #include "analysis/json_report.h"
 
+#include <math.h>
+
 #include "report/json_output.h"
 #include "report/json_writer.h"
 
@@ -7,7 +9,7 @@ namespace {
 
 void number(JsonWriter& json, const char* name, double value) {
     json.key(name);
-    json.value(value);
+    json.value(fabs(value) < 0.0005 ? 0.0 : value);  // never "-0.000"
 }
 
 void numberOrNull(JsonWriter& json, const char* name, double value) {
@@ -214,6 +216,15 @@ void writeAnalysisJson(const Analysis& a, std::ostream& out) {
         json.field("index", d.device->index);
         json.key("name");
         json.bytes(d.device->name.data(), d.device->name.size());
+        json.key("plugged");
+        json.beginArray();
+        for (const measures::Span& span : d.plugged) {
+            json.beginObject();
+            number(json, "t", span.start);
+            number(json, "seconds", span.seconds);
+            json.endObject();
+        }
+        json.endArray();
         spans(json, "unplugged", d.connection, Mark::kUnplug);
         if (d.device->kind == rec::RecordedDevice::kJoystick) {
             joystick(json, a, d);

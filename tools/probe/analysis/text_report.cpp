@@ -22,10 +22,10 @@ std::string millis(double value) {
     return fixed(value * 1000, 1) + " ms";
 }
 
-// "; what: 1.00 s for 0.40 s, ..." (or without the "; " when first).
+// "; what: 1.00 s for 0.40 s, ...".
 void writeSpans(const char* what, const std::vector<Mark>& marks, Mark::Kind kind,
-                std::ostream& out, bool first = false) {
-    out << (first ? "" : "; ") << what << ": ";
+                std::ostream& out) {
+    out << "; " << what << ": ";
     bool any = false;
     for (const Mark& m : marks) {
         if (m.kind != kind) continue;
@@ -144,8 +144,12 @@ void writeAnalysisText(const Analysis& a, std::ostream& out) {
                 << d.mouse.distance << "), wheel " << d.mouse.wheel << ", " << d.mouse.buttonPresses
                 << " button presses\n";
         }
-        out << "  ";
-        writeSpans("unplugged", d.connection, Mark::kUnplug, out, true);
+        out << "  plugged: ";
+        for (size_t i = 0; i < d.plugged.size(); ++i) {
+            out << (i ? ", " : "") << seconds(d.plugged[i].start) << " for "
+                << seconds(d.plugged[i].seconds);
+        }
+        writeSpans("unplugged", d.connection, Mark::kUnplug, out);
         out << "\n";
     }
 }
