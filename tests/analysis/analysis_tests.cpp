@@ -35,6 +35,13 @@ Analysis analyseFile(const std::string& path, const DeviceFilter& filter = Devic
     return analyse(path, recording, filter);
 }
 
+void keep(const std::string& name, const std::string& text) {
+    FILE* file = fopen(pagePath(name, "").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+}
+
 int probe(const std::vector<std::string>& args, std::string* out, std::string* err) {
     std::ostringstream o, e;
     int exit = runProbe(args, o, e);
@@ -68,10 +75,7 @@ TEST_F(Planted, EachFaultIsNamedWithItsThresholdAndTheCleanOneHasNone) {
                   std::string::npos)
             << out;
         ASSERT_EQ(probe({"analyse", recording, "--json"}, &out, &err), 0) << err;
-        FILE* json = fopen(pagePath(fault.name, ".json").c_str(), "wb");
-        ASSERT_NE(json, nullptr);
-        fwrite(out.data(), 1, out.size(), json);
-        fclose(json);
+        keep(std::string(fault.name) + ".json", out);
     }
 }
 
@@ -103,6 +107,7 @@ TEST_F(Planted, DeviceChoosesOneAndAMissingOneIsRefused) {
     EXPECT_NE(err.find("the recording holds no joystick 1"), std::string::npos) << err;
     EXPECT_EQ(probe({"analyse", recording, "--device", "joystick:1", "--json"}, &out, &err), 2);
     EXPECT_NE(out.find("\"exitCode\": 2"), std::string::npos) << out;
+    keep("error.json", out);
     EXPECT_EQ(probe({"analyse"}, &out, &err), 2);
     EXPECT_EQ(probe({"analyse", recording, "--seconds", "3"}, &out, &err), 2);
     EXPECT_NE(err.find("unknown option \"--seconds\""), std::string::npos) << err;
