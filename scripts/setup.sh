@@ -8,7 +8,7 @@ set -eu
 packages="g++-mingw-w64-i686 wine wine32:i386 cmake googletest"
 case "${1:-}" in
     --build) ;;
-    "") packages="$packages pkgconf python3-jsonschema tmux clang lld clang-tidy cppcheck clang-format" ;;
+    "") packages="$packages pkgconf python3-jsonschema tmux clang lld clang-tidy cppcheck clang-format chromium" ;;
     *) echo "usage: scripts/setup.sh [--build]" >&2; exit 2 ;;
 esac
 

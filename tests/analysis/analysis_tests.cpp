@@ -4,6 +4,7 @@
 // bin/analysis-pages for the schema's and the browser's checks.
 #include <direct.h>
 
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,20 @@ TEST_F(Planted, EachFaultIsNamedWithItsThresholdAndTheCleanOneHasNone) {
         ASSERT_EQ(probe({"analyse", recording, "--json"}, &out, &err), 0) << err;
         keep(std::string(fault.name) + ".json", out);
     }
+}
+
+// The docs' sample recording, copied beside the others for the browser's
+// check, and the page docs/ shows of it.
+TEST_F(Planted, TheSampleRecordingGivesItsPage) {
+    std::ifstream sample(VOVEVED_SAMPLE_RECORDING, std::ios::binary);
+    ASSERT_TRUE(sample);
+    std::string recording = pagePath("sample", ".jsonl");
+    std::ofstream(recording, std::ios::binary) << sample.rdbuf();
+    std::string out, err;
+    ASSERT_EQ(probe({"analyse", recording, "--html", pagePath("sample", ".html")}, &out, &err), 0)
+        << err;
+    ASSERT_EQ(probe({"analyse", recording, "--json"}, &out, &err), 0) << err;
+    keep("sample.json", out);
 }
 
 // The keyboard and the mouse beside the stick: counts only, never which keys.
