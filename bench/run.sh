@@ -3,7 +3,8 @@
 # mouse, the cursor, and a virtual HID joystick it plugs, installing the
 # tests' bus driver into the prefix when needed), then against the simulated
 # one (a joystick); then voveved-thunk-bench, the host thunk's own cost; then
-# the replay's timing error over a 30 s recording (bench/replay_timing.sh).
+# the replay's timing error over a 30 s recording (bench/replay_timing.sh);
+# then voveved-analyse-bench, voveved-probe analyse of a 10-minute recording.
 # Builds what it runs first (quietly, as scripts/probe.sh does).
 # Exit code: 0 when every run measured everything and met every target,
 # 1 otherwise (each run still goes ahead), 2 when the build failed.
@@ -11,7 +12,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../scripts/build.sh" "${1:-build}" voveved-bench voveved-thunk-bench voveved-probe \
-    voveved-virtual-devices
+    voveved-virtual-devices voveved-analyse-bench
 build=$(cd "${1:-build}" && pwd)
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32
 cd "$build/bin"
@@ -23,6 +24,8 @@ echo
 wine voveved-thunk-bench.exe || status=1
 echo
 sh "$here/replay_timing.sh" "$build/bin" || status=1
+echo
+wine voveved-analyse-bench.exe || status=1
 if [ "$status" -eq 0 ]; then
     echo "bench: every target met"
 else

@@ -8,7 +8,7 @@ set -eu
 packages="g++-mingw-w64-i686 wine wine32:i386 cmake googletest nlohmann-json3-dev"
 case "${1:-}" in
     --build) ;;
-    "") packages="$packages pkgconf python3-jsonschema tmux clang lld clang-tidy cppcheck clang-format libclang-rt-14-dev" ;;
+    "") packages="$packages pkgconf python3-jsonschema tmux clang lld clang-tidy cppcheck clang-format libclang-rt-14-dev chromium" ;;
     *) echo "usage: scripts/setup.sh [--build]" >&2; exit 2 ;;
 esac
 

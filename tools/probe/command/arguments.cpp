@@ -60,6 +60,8 @@ bool takesValue(const std::string& arg) {
     return arg == "--dll" || arg == "--seconds" || arg == "--device" || arg == "--record";
 }
 
+}  // namespace
+
 bool parseDevice(const std::string& text, DeviceChoice* choice) {
     static const struct {
         const char* name;
@@ -86,8 +88,6 @@ bool parseDevice(const std::string& text, DeviceChoice* choice) {
     }
     return false;
 }
-
-}  // namespace
 
 bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
                     std::string* error) {

@@ -29,6 +29,10 @@ struct ProbeOptions {
 
 extern const char kUsage[];
 
+// KIND:INDEX, as --device takes it: joystick, keyboard or mouse, a colon
+// and up to four digits.
+bool parseDevice(const std::string& text, DeviceChoice* choice);
+
 // Parses the arguments after the program name; on a bad one returns false
 // and says why in error. options->json, and with --events options->mode,
 // are set even then, from wherever they stand as options (not as another

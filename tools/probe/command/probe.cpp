@@ -1,5 +1,6 @@
 #include "command/probe.h"
 
+#include "command/analyse_command.h"
 #include "command/arguments.h"
 #include "live/events.h"
 #include "live/recording.h"
@@ -28,13 +29,16 @@ int complain(const ProbeOptions& options, const std::string& message, std::ostre
 }  // namespace
 
 int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "analyse") {
+        return runAnalyse(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    }
     ProbeOptions options;
     std::string error;
     if (!parseArguments(args, &options, &error)) {
         return complain(options, error + " (see --help)", out, err);
     }
     if (options.mode == ProbeMode::help) {
-        out << kUsage;
+        out << kUsage << "\n" << kAnalyseUsage;
         return kExitWorked;
     }
     if (options.mode == ProbeMode::version) {

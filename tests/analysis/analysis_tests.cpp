@@ -1,0 +1,169 @@
+// voveved-probe analyse on recordings with one fault planted each: every
+// fault is named, with its threshold, and nothing else; the clean one is
+// named clean. The JSON and the pages they give are kept in
+// bin/analysis-pages for the schema's and the browser's checks.
+#include <direct.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "analysis/analysis.h"
+#include "command/probe.h"
+#include "measures/findings.h"
+#include "planted_recordings.h"
+#include "recording/recording.h"
+
+namespace {
+
+const char kPages[] = "analysis-pages";
+
+std::string pagePath(const std::string& name, const char* suffix) {
+    return std::string(kPages) + "/" + name + suffix;
+}
+
+std::vector<std::string> kindsOf(const std::vector<measures::Finding>& findings) {
+    std::vector<std::string> kinds;
+    for (const measures::Finding& f : findings) kinds.push_back(f.kind);
+    return kinds;
+}
+
+Analysis analyseFile(const std::string& path, const DeviceFilter& filter = DeviceFilter()) {
+    rec::Recording recording;
+    std::string error;
+    EXPECT_TRUE(rec::readRecording(path, &recording, &error)) << error;
+    return analyse(path, recording, filter);
+}
+
+void keep(const std::string& name, const std::string& text) {
+    FILE* file = fopen(pagePath(name, "").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+}
+
+int probe(const std::vector<std::string>& args, std::string* out, std::string* err) {
+    std::ostringstream o, e;
+    int exit = runProbe(args, o, e);
+    *out = o.str();
+    *err = e.str();
+    return exit;
+}
+
+class Planted : public testing::Test {
+protected:
+    static void SetUpTestSuite() { _mkdir(kPages); }
+};
+
+TEST_F(Planted, EachFaultIsNamedWithItsThresholdAndTheCleanOneHasNone) {
+    for (const PlantedFault& fault : plantedFaults()) {
+        SCOPED_TRACE(fault.name);
+        std::string recording = pagePath(fault.name, ".jsonl");
+        ASSERT_TRUE(writePlantedRecording(fault.name, recording));
+        Analysis a = analyseFile(recording);
+        ASSERT_EQ(a.devices.size(), 3u);
+        const std::vector<measures::Finding>& found = a.devices[0].joystick.findings;
+        EXPECT_EQ(kindsOf(found), fault.findings);
+        if (!found.empty()) {
+            EXPECT_NE(found[0].message.find(fault.says), std::string::npos) << found[0].message;
+        }
+        std::string out, err;
+        EXPECT_EQ(
+            probe({"analyse", recording, "--html", pagePath(fault.name, ".html")}, &out, &err), 0)
+            << err;
+        EXPECT_NE(out.find(found.empty() ? "findings: none, clean" : found[0].message.c_str()),
+                  std::string::npos)
+            << out;
+        ASSERT_EQ(probe({"analyse", recording, "--json"}, &out, &err), 0) << err;
+        keep(std::string(fault.name) + ".json", out);
+    }
+}
+
+// The docs' sample recording, copied beside the others for the browser's
+// check, and the page docs/ shows of it.
+TEST_F(Planted, TheSampleRecordingGivesItsPage) {
+    std::ifstream sample(VOVEVED_SAMPLE_RECORDING, std::ios::binary);
+    ASSERT_TRUE(sample);
+    std::string recording = pagePath("sample", ".jsonl");
+    std::ofstream(recording, std::ios::binary) << sample.rdbuf();
+    std::string out, err;
+    ASSERT_EQ(probe({"analyse", recording, "--html", pagePath("sample", ".html")}, &out, &err), 0)
+        << err;
+    ASSERT_EQ(probe({"analyse", recording, "--json"}, &out, &err), 0) << err;
+    keep("sample.json", out);
+}
+
+// The keyboard and the mouse beside the stick: counts only, never which keys.
+TEST_F(Planted, KeyboardAndMouseGiveCounts) {
+    std::string recording = pagePath("clean", ".jsonl");
+    ASSERT_TRUE(writePlantedRecording("clean", recording));
+    Analysis a = analyseFile(recording);
+    ASSERT_EQ(a.devices.size(), 3u);
+    EXPECT_EQ(a.devices[1].keyboard.presses, 3);
+    EXPECT_EQ(a.devices[1].keyboard.distinctKeys, 2);
+    EXPECT_EQ(a.devices[2].mouse.dx, 30);
+    EXPECT_EQ(a.devices[2].mouse.dy, -20);
+    EXPECT_EQ(a.devices[2].mouse.wheel, 120);
+    std::string out, err;
+    ASSERT_EQ(probe({"analyse", recording}, &out, &err), 0);
+    EXPECT_NE(out.find("3 key presses of 2 keys"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\"A\""), std::string::npos) << out;
+}
+
+TEST_F(Planted, DeviceChoosesOneAndAMissingOneIsRefused) {
+    std::string recording = pagePath("drift", ".jsonl");
+    ASSERT_TRUE(writePlantedRecording("drift", recording));
+    std::string out, err;
+    ASSERT_EQ(probe({"analyse", recording, "--device", "mouse:0"}, &out, &err), 0) << err;
+    EXPECT_EQ(out.find("joystick"), std::string::npos) << out;
+    EXPECT_NE(out.find("mouse 0 \"Planted Mouse\""), std::string::npos) << out;
+    EXPECT_EQ(probe({"analyse", recording, "--device", "joystick:1"}, &out, &err), 2);
+    EXPECT_NE(err.find("the recording holds no joystick 1"), std::string::npos) << err;
+    EXPECT_EQ(probe({"analyse", recording, "--device", "joystick:1", "--json"}, &out, &err), 2);
+    EXPECT_NE(out.find("\"exitCode\": 2"), std::string::npos) << out;
+    keep("error.json", out);
+    EXPECT_EQ(probe({"analyse"}, &out, &err), 2);
+    EXPECT_EQ(probe({"analyse", recording, "--seconds", "3"}, &out, &err), 2);
+    EXPECT_NE(err.find("unknown option \"--seconds\""), std::string::npos) << err;
+}
+
+// The reader's complaint, file and line, is what analyse says of a bad file.
+TEST_F(Planted, AFaultyRecordingIsRefusedWithItsLine) {
+    std::string recording = pagePath("faulty", ".jsonl");
+    ASSERT_TRUE(writePlantedRecording("clean", recording));
+    FILE* file = fopen(recording.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    fputs("{\"t\":1.000, \"event\":\"axis\"}\n", file);
+    fclose(file);
+    std::string out, err;
+    EXPECT_EQ(probe({"analyse", recording}, &out, &err), 2);
+    EXPECT_NE(err.find(recording + ":"), std::string::npos) << err;
+    EXPECT_NE(err.find("the time goes backwards"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+}
+
+// The live view feeds the measures read by read: drift and noise show once
+// the stick has rested a second, before anything ends.
+TEST(LiveMeasures, RestShowsOnceTheStickHasRested) {
+    measures::JoystickMeasure m;
+    measures::Reading r;
+    r.axesKnown = 3;
+    double t = 0;
+    for (int k = 0; t < measures::kRestSeconds + 0.05; ++k) {
+        t = k * 0.01;
+        r.t = t;
+        r.axes[0] = 1800 + (k % 2 ? 300 : -300);
+        r.axes[1] = 0;
+        m.feed(r);
+        if (t < measures::kRestSeconds - 0.01) {
+            ASSERT_FALSE(m.rest(0, t).found) << t;
+        }
+    }
+    EXPECT_EQ(kindsOf(measures::findingsOf(m, t)), (std::vector<std::string>{"drift", "noise"}));
+    measures::Rest rest = m.rest(0, t);
+    EXPECT_NEAR(rest.value, 1800, 10);
+    EXPECT_EQ(rest.spread(), 600);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// A recording measured: per device what the measures found, and what the
+// page draws (every read of each joystick, the marks on the time axis).
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "measures/findings.h"
+#include "measures/joystick_measure.h"
+#include "recording/recording.h"
+
+struct Mark {
+    enum Kind {
+        kUnplug,  // a span: unplugged until plugged back (or the end)
+        kPlug,
+        kStall,        // a span
+        kReadFailure,  // a span: failing until reading again (or the end)
+        kRecorderGap   // a span: the recorder's own gap in its reads
+    } kind;
+    double t = 0, seconds = 0;
+};
+
+struct JoystickAnalysis {
+    measures::JoystickMeasure measure;
+    std::vector<measures::Reading> readings;  // every moment a change was recorded
+    std::vector<measures::Finding> findings;
+    std::vector<Mark> marks;
+};
+
+struct KeyboardAnalysis {
+    int presses = 0;
+    int distinctKeys = 0;  // how many keys, never which: a recording may hold what was typed
+};
+
+struct MouseAnalysis {
+    int64_t dx = 0, dy = 0, distance = 0;  // distance: |dx| + |dy| over every motion
+    int64_t wheel = 0;
+    int buttonPresses = 0;
+};
+
+struct DeviceAnalysis {
+    const rec::RecordedDevice* device = nullptr;
+    JoystickAnalysis joystick;  // for a joystick
+    KeyboardAnalysis keyboard;
+    MouseAnalysis mouse;
+    std::vector<Mark> connection;  // unplugs and plugs, for every kind
+    // How long it stayed plugged each time: from the start (or from when a
+    // plugged line first found it) to each unplug, from each plug on.
+    std::vector<measures::Span> plugged;
+};
+
+struct Analysis {
+    std::string file;
+    double start = 0, end = 0;  // the first and last change's time
+    std::vector<DeviceAnalysis> devices;
+    std::vector<Mark> recorderGaps;
+};
+
+// Which devices to analyse: all, or one kind and index.
+struct DeviceFilter {
+    bool given = false;
+    rec::RecordedDevice::Kind kind = rec::RecordedDevice::kJoystick;
+    int index = 0;
+};
+
+Analysis analyse(const std::string& file, const rec::Recording& recording,
+                 const DeviceFilter& filter);
+
+// The kind's name in the recording ("joystick", "keyboard", "mouse").
+const char* kindName(rec::RecordedDevice::Kind kind);

@@ -1,0 +1,142 @@
+#include "measures/findings.h"
+
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+
+namespace measures {
+
+namespace {
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char* pattern, ...) {
+    char text[400];
+    va_list args;
+    va_start(args, pattern);
+    vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    return text;
+}
+
+void axisFindings(const JoystickMeasure& m, double now, std::vector<Finding>* out) {
+    for (int i = 0; i < rec::kAxisCount; ++i) {
+        const AxisMeasure& axis = m.axis(i);
+        if (!axis.seen()) continue;
+        const char* name = rec::kAxisNames[i];
+        Rest rest = m.rest(i, now);
+        if (rest.drifts()) {
+            out->push_back({"drift", name, rest.start,
+                            format("%s rests at %.0f, %.1f %% of half its range, beyond %g %%",
+                                   name, rest.value, rest.offsetPercent(), kDriftPercent)});
+        }
+        if (rest.noisy()) {
+            out->push_back(
+                {"noise", name, rest.start,
+                 format("%s shakes by %.0f each way at rest (%d..%d), %.1f %% of half its range, "
+                        "beyond %g %%: it needs a dead zone of %.1f %%",
+                        name, rest.spread() / 2.0, rest.low, rest.high, rest.noisePercent(),
+                        kNoisePercent, rest.deadZonePercent())});
+        }
+        if (axis.shortOfReach()) {
+            out->push_back(
+                {"reach", name, -1,
+                 format("%s reaches %d..%d, %.1f %% of half its range at most one way, "
+                        "short of %g %%",
+                        name, axis.min(), axis.max(), axis.reachPercent(), kReachPercent)});
+        }
+    }
+}
+
+void stickFindings(const JoystickMeasure& m, std::vector<Finding>* out) {
+    for (int k = 0; k < kStickCount; ++k) {
+        if (!m.isStick(k)) continue;
+        const StickMeasure& stick = m.stick(k);
+        std::string name = stickName(k);
+        if (stick.shape() == GateShape::square) {
+            out->push_back({"squareGate", name, -1,
+                            format("%s has a square gate: its diagonals reach %.2f times as far as "
+                                   "its axes, beyond %g",
+                                   name.c_str(), stick.squareRatio(), kSquareRatio)});
+        } else if (stick.shape() == GateShape::uneven) {
+            out->push_back({"unevenGate", name, -1,
+                            format("%s has an uneven gate: its least radius is %.2f of its "
+                                   "greatest, under %g",
+                                   name.c_str(), stick.roundness(), kRoundness)});
+        }
+    }
+}
+
+void buttonFindings(const JoystickMeasure& m, double now, std::vector<Finding>* out) {
+    double interval = m.reads().medianInterval();
+    for (int i = 0; i < rec::kMaxButtons; ++i) {
+        const ButtonMeasure& b = m.button(i);
+        std::string name = "button " + std::to_string(i);
+        int chatters = b.chatters(interval);
+        if (chatters > 0) {
+            out->push_back(
+                {"chatter", name, -1,
+                 format("%s chatters: %d presses or releases of a single read (at most %g reads "
+                        "of %.1f ms, under %.0f ms)",
+                        name.c_str(), chatters, kChatterReads, interval * 1000,
+                        kChatterSeconds * 1000)});
+        }
+        if (b.stuck(now)) {
+            out->push_back(
+                {"stuck", name, b.downSince(),
+                 b.downSinceFirstRead()
+                     ? format("%s is held for the whole recording", name.c_str())
+                     : format("%s is held from %.2f s to the end, %.2f s, beyond %g s",
+                              name.c_str(), b.downSince(), now - b.downSince(), kStuckSeconds)});
+        }
+    }
+}
+
+void povFindings(const JoystickMeasure& m, std::vector<Finding>* out) {
+    for (int i = 0; i < rec::kMaxPovs; ++i) {
+        const PovMeasure& p = m.pov(i);
+        if (p.skips() == 0) continue;
+        std::string name = "POV " + std::to_string(i);
+        out->push_back({"povSkip", name, -1,
+                        format("%s skips a direction %d times (the last from %d to %d degrees): "
+                               "it moved to a direction not beside the one it showed",
+                               name.c_str(), p.skips(), p.lastSkipFrom(), p.lastSkipTo())});
+    }
+}
+
+void readFindings(const JoystickMeasure& m, std::vector<Finding>* out) {
+    double interval = m.reads().medianInterval();
+    for (const Span& stall : m.reads().stalls()) {
+        out->push_back({"stall", "", stall.start,
+                        format("reads stall for %.3f s at %.2f s, beyond %g s and %g median "
+                               "intervals (%.1f ms), while an axis moved more than %d",
+                               stall.seconds, stall.start, kStallSeconds, kStallIntervals,
+                               interval * 1000, kRestBand)});
+    }
+    for (const Outage& o : m.outages()) {
+        bool unplug = o.kind == Outage::kUnplugged;
+        out->push_back({unplug ? "unplug" : "readFailure", "", o.span.start,
+                        format("%s at %.2f s for %.2f s%s (any is reported)",
+                               unplug ? "unplugged" : "reads fail", o.span.start, o.span.seconds,
+                               o.ended ? "" : ", to the end")});
+    }
+}
+
+}  // namespace
+
+std::string stickName(int stick) {
+    return std::string(rec::kAxisNames[kStickAxes[stick][0]]) + "/" +
+           rec::kAxisNames[kStickAxes[stick][1]];
+}
+
+std::vector<Finding> findingsOf(const JoystickMeasure& measure, double now) {
+    std::vector<Finding> found;
+    axisFindings(measure, now, &found);
+    stickFindings(measure, &found);
+    buttonFindings(measure, now, &found);
+    povFindings(measure, &found);
+    readFindings(measure, &found);
+    return found;
+}
+
+}  // namespace measures

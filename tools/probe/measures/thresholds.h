@@ -1,0 +1,66 @@
+// The thresholds behind every finding, written once for the analysis of a
+// recording and the live view. Axis values are the library's, -32768..32767;
+// a share of "half the range" is of 32767.5, the distance from the centre to
+// either end.
+#pragma once
+
+namespace measures {
+
+constexpr double kHalfRange = 32767.5;
+
+// Rest: a stretch of at least kRestSeconds in which an axis stays within a
+// band kRestBand wide. A second is longer than any pause in a deliberate
+// movement and shorter than anyone leaves a stick alone when asked to; 2048
+// (3 % of the range) holds the worst noise we name (kNoisePercent several
+// times over) while a moving stick leaves it within a few reads.
+constexpr double kRestSeconds = 1.0;
+constexpr int kRestBand = 2048;
+// A stretch further than this share of half the range from the centre is a
+// hold (a throttle left open, a stick pushed and kept there), not a rest:
+// drift is a few per cent, a hold is well past it.
+constexpr double kRestLimitPercent = 25.0;
+
+// Drift: a rest further from the centre than this share of half the range.
+// Hosts' dead zones start around 5 %; 2 % is what a healthy stick rests
+// within and what a player begins to feel.
+constexpr double kDriftPercent = 2.0;
+// Noise: half the spread at rest beyond this share of half the range. A
+// healthy potentiometer or hall sensor shakes by a few tenths of a per cent.
+constexpr double kNoisePercent = 0.5;
+
+// Reach: each way an axis was pushed past kPushedPercent must get to
+// kReachPercent of half the range; a worn or miscalibrated stick stops short.
+constexpr double kPushedPercent = 25.0;
+constexpr double kReachPercent = 95.0;
+
+// Gate: the stick's radius (1 at the edge of the library's range on one
+// axis) reached in each of kGateSectors directions. It was pushed round
+// when every sector reached kGatePushed. The gate is square when the
+// sectors nearest the diagonals reach kSquareRatio times the sectors nearest
+// the axes (a square gives 1.29 with 32 sectors, a circle 1); a round gate
+// is uneven when its least radius is under kRoundness of its greatest.
+constexpr int kGateSectors = 32;
+constexpr double kGatePushed = 0.5;
+constexpr double kSquareRatio = 1.15;
+constexpr double kRoundness = 0.9;
+// Z/Rz count as a stick when at least this share of the reads that moved
+// either moved both (X/Y and Rx/Ry always do).
+constexpr double kTogetherShare = 0.25;
+
+// Chatter: a press or release that lasts a single read (at most
+// kChatterReads read intervals) and under kChatterSeconds: no finger makes a
+// press that short, a bouncing contact does.
+constexpr double kChatterReads = 1.5;
+constexpr double kChatterSeconds = 0.04;
+// Stuck: held at the end of the recording for at least kStuckSeconds (a
+// button let go as the recording stopped is not stuck), or for all of it.
+constexpr double kStuckSeconds = 2.0;
+
+// Stall: no read with a change for longer than kStallSeconds and
+// kStallIntervals median intervals, across which an axis moved by more than
+// kRestBand: the stick went on moving while nothing was read. A stick left
+// alone leaves the same kind of hole, but without the jump.
+constexpr double kStallSeconds = 0.25;
+constexpr double kStallIntervals = 3.0;
+
+}  // namespace measures
