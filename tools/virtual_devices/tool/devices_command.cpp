@@ -14,6 +14,7 @@
 
 #include "bus_protocol.h"
 #include "injected_input.h"
+#include "recording_compare.h"
 #include "replay.h"
 #include "virtual_joystick.h"
 
@@ -37,6 +38,7 @@ const char kUsage[] =
     "  mouse move DX DY | mouse down|up|click BUTTON | mouse wheel DELTA\n"
     "  replay FILE [--speed X | --fast] [--after SECONDS]\n"
     "                               plays a voveved-probe --record file\n"
+    "  compare RECORDED REPLAYED    the controls whose values differ between two recordings\n"
     "AXIS: X Y Z Rx Ry Rz Slider0 Slider1; DIRECTION: centred up up-right right down-right\n"
     "down down-left left up-left, or degrees (0, 45 ... 315, -1 centred); BUTTON 0 to 3.\n";
 
@@ -504,6 +506,29 @@ int replay(int argc, char** argv) {
     return vjoy::replay(recording, options);
 }
 
+// Exit code 0 alike, 1 not, 2 for a file that cannot be read.
+int compare(int argc, char** argv) {
+    if (argc != 4) return bad("compare needs two recordings");
+    vjoy::Recording recordings[2];
+    for (int side = 0; side < 2; ++side) {
+        std::string error;
+        if (!rec::readRecording(argv[2 + side], &recordings[side], &error)) {
+            fprintf(stderr, "voveved-virtual-devices: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::vector<std::string> differences = vjoy::compareRecordings(recordings[0], recordings[1]);
+    for (const std::string& line : differences) printf("%s\n", line.c_str());
+    if (!differences.empty()) {
+        size_t n = differences.size();
+        printf("the recordings differ in %s control%s\n", std::to_string(n).c_str(),
+               n == 1 ? "" : "s");
+        return 1;
+    }
+    printf("the recordings are alike\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -523,6 +548,7 @@ int main(int argc, char** argv) {
     if (command == "key") return key(argc, argv);
     if (command == "mouse") return mouse(argc, argv);
     if (command == "replay") return replay(argc, argv);
+    if (command == "compare") return compare(argc, argv);
     if (command == "count" && argc == 2) {
         vjoy::Bus bus;
         if (!openBus(bus)) return 1;
