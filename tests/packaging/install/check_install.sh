@@ -1,25 +1,56 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and moves it, checks that exactly
-# what a user ships is there, then uses nothing but the moved tree: builds the
-# examples of its docs and a C++ program with find_package(voveved) and the
-# installed toolchain file (and checks that configuring without it says to
-# use it), builds the quick start with the pkg-config file, and runs each under
-# Wine (started by CTest with Wine's own DirectInput), checking its output.
-# Arguments: cmake, build dir, source dir, C compiler, pkg-config, version.
+# what a user ships is there, then uses nothing but the moved tree: runs its
+# probe, plugs a joystick with its virtual devices, builds the examples of its
+# docs and a C++ program with find_package(voveved) and the installed
+# toolchain file (and checks that configuring without it says to use it),
+# builds the quick start with the pkg-config file, and runs each under Wine
+# (started by CTest with Wine's own DirectInput), checking its output.
+# With "archive" last, the tree is the release archive instead: made by cpack,
+# unpacked into a fresh folder, its README and SHA256SUMS checked, and used
+# in a fresh Wine prefix, as a user who downloads it would.
+# Arguments: cmake, build dir, source dir, C compiler, pkg-config, version
+# [archive].
 set -eu
-cmake=$1 build=$2 source=$3 cc=$4 pkgconfig=$5 version=$6
+cmake=$1 build=$2 source=$3 cc=$4 pkgconfig=$5 version=$6 from=${7:-install}
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-"$cmake" --install "$build" --prefix "$scratch/installed" >/dev/null
-# Nothing may point back at where it was installed.
-mv "$scratch/installed" "$scratch/moved"
-prefix=$scratch/moved
 
 fail() {
     echo "$*" >&2
     exit 1
 }
+
+if [ "$from" = archive ]; then
+    # The prefix's session (the holder "install" starts) ends before its
+    # folder goes.
+    export WINEPREFIX="$scratch/wineprefix"
+    prefix=""
+    trap '[ -z "$prefix" ] || wine "$prefix/bin/voveved-virtual-devices.exe" end >/dev/null 2>&1 </dev/null
+          wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; rm -rf "$scratch"' EXIT
+    cpack=$(dirname "$cmake")/cpack
+    (cd "$scratch" && "$cpack" --config "$build/CPackConfig.cmake" -B "$scratch/pack") \
+        >"$scratch/cpack.log" 2>&1 || fail "cpack failed: $(cat "$scratch/cpack.log")"
+    zip=$scratch/pack/voveved-$version-win32.zip
+    [ -f "$zip" ] || fail "cpack made no $(basename "$zip"): $(ls "$scratch/pack")"
+    mkdir "$scratch/unpacked"
+    (cd "$scratch/unpacked" && "$cmake" -E tar xf "$zip") || fail "unpacking $(basename "$zip") failed"
+    [ "$(ls "$scratch/unpacked")" = "voveved-$version-win32" ] \
+        || fail "the archive holds more than its one folder: $(ls "$scratch/unpacked")"
+    prefix=$scratch/unpacked/voveved-$version-win32
+    (cd "$prefix" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
+    [ "$(cut -d' ' -f3- "$prefix/SHA256SUMS")" = "$(cd "$prefix" && find . -type f ! -name SHA256SUMS \
+        | sed 's|^\./||' | LC_ALL=C sort)" ] || fail "SHA256SUMS does not list every other file"
+    grep -qF "voveved $version for 32-bit Windows" "$prefix/README.txt" || fail "README.txt names no version"
+    extra="README.txt
+SHA256SUMS"
+else
+    trap 'rm -rf "$scratch"' EXIT
+    "$cmake" --install "$build" --prefix "$scratch/installed" >/dev/null
+    # Nothing may point back at where it was installed.
+    mv "$scratch/installed" "$scratch/moved"
+    prefix=$scratch/moved
+    extra=""
+fi
 
 listing() {
     (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
@@ -39,6 +70,7 @@ lib/cmake/voveved/vovevedTargets.cmake
 lib/libvoveved.dll.a
 lib/pkgconfig/voveved.pc
 lib/voveved.def"
+[ -z "$extra" ] || expected=$(printf '%s\n%s\n' "$extra" "$expected" | LC_ALL=C sort)
 found=$(listing "$prefix" | grep -v '^share/doc/voveved/' \
     | sed 's|vovevedTargets-[a-z]*\.cmake$|vovevedTargets-CONFIG.cmake|')
 [ "$found" = "$expected" ] || fail "installed files differ from what ships:
@@ -61,12 +93,19 @@ $output"
     done
 }
 
+probe=$(cd "$prefix/bin" && wine voveved-probe.exe </dev/null 2>&1) \
+    || fail "the probe failed in the tree: $probe"
+echo "$probe" | grep -qxF "result: every call worked" || fail "the probe did not work in the tree: $probe"
+
 # The virtual devices' command finds its driver in the moved tree (the
-# bus is up already, from the tests' fixture) and plugs and unplugs there.
+# bus is up already, from the tests' fixture, or installed into the fresh
+# prefix here) and plugs and unplugs there.
 devices() {
     (cd "$prefix/bin" && wine voveved-virtual-devices.exe "$@" </dev/null 2>&1 | tr -d '\r')
 }
-output=$(devices install) || fail "voveved-virtual-devices install failed in the installed tree: $output"
+# The holder install may start keeps its standard error: a file, not a pipe.
+(cd "$prefix/bin" && wine voveved-virtual-devices.exe install </dev/null >"$scratch/install.log" 2>&1) \
+    || fail "voveved-virtual-devices install failed in the installed tree: $(cat "$scratch/install.log")"
 id=$(devices plug --name "Installed Stick" --axes X,Y --buttons 4 --hats 0) || fail "plug failed in the installed tree: $id"
 devices unplug "$id" >/dev/null || fail "unplug $id failed in the installed tree"
 
@@ -113,4 +152,4 @@ mkdir "$scratch/pkg-config"
 cp "$prefix/bin/voveved.dll" "$scratch/pkg-config/"
 run "$scratch/pkg-config/quickstart.exe" closed
 
-echo "install tree, find_package and pkg-config builds: ok"
+echo "$from tree, find_package and pkg-config builds: ok"

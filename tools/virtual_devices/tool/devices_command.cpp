@@ -14,6 +14,7 @@
 
 #include "bus_protocol.h"
 #include "injected_input.h"
+#include "recording_compare.h"
 #include "replay.h"
 #include "virtual_joystick.h"
 
@@ -21,23 +22,25 @@ namespace {
 
 const char kUsage[] =
     "usage: voveved-virtual-devices COMMAND ...\n"
-    "  install                      installs the bus driver into this Wine prefix\n"
-    "  hold                         keeps the Wine session, and the devices in it, alive\n"
+    "  install                      installs the bus driver into this Wine prefix, starts it\n"
+    "                               and keeps the Wine session, and the devices in it, alive\n"
+    "  hold                         keeps the Wine session alive until \"end\"\n"
+    "  end                          ends what keeps the session alive\n"
     "  plug [--name TEXT] [--axes LIST|all|none] [--buttons N] [--hats N] [--range MIN MAX]\n"
     "       [--report steady|on-change] [--interval MS]\n"
     "                               plugs a joystick, prints its id\n"
     "  set ID [--axis AXIS VALUE]... [--hat I DIRECTION]... [--button I down|up]...\n"
     "       [--buttons MASK] [--rest]  changes the named controls\n"
     "  pattern ID SECONDS           sweeps the axes, turns the hats, walks the buttons\n"
-    "  unplug ID|all                count\n"
+    "  unplug ID|all                unplugs a joystick, or every one\n"
+    "  count                        prints how many joysticks are plugged\n"
     "  key down|up|press KEY...     KEY: a name of voveved.h (Escape, LShift, Q) or a position\n"
     "  mouse move DX DY | mouse down|up|click BUTTON | mouse wheel DELTA\n"
     "  replay FILE [--speed X | --fast] [--after SECONDS]\n"
     "                               plays a voveved-probe --record file\n"
+    "  compare RECORDED REPLAYED    the controls whose values differ between two recordings\n"
     "AXIS: X Y Z Rx Ry Rz Slider0 Slider1; DIRECTION: centred up up-right right down-right\n"
     "down down-left left up-left, or degrees (0, 45 ... 315, -1 centred); BUTTON 0 to 3.\n";
-
-const wchar_t kSessionHolder[] = L"voveved-virtual-devices-session";
 
 // A bad command line: the message, the usage's pointer, exit code 2.
 int bad(const std::string& message) {
@@ -108,33 +111,88 @@ bool openBus(vjoy::Bus& bus) {
     return false;
 }
 
-int install() {
-    std::string error;
-    if (!vjoy::installBus(vjoy::besideProgram(L"vovejoy.inf"), &error)) {
-        return failed("cannot install the bus driver: " + error);
-    }
-    vjoy::Bus bus;
-    return openBus(bus) && bus.count() >= 0 ? 0 : 1;
-}
-
-int hold() {
-    // Named objects live in the Wine session: plug looks for this one.
-    HANDLE holder = CreateEventW(nullptr, TRUE, FALSE, kSessionHolder);
-    if (holder == nullptr) return failed("cannot create the session's holder");
-    Sleep(INFINITE);
-    return 0;
-}
+// Named objects live in the Wine session: plug looks for this one, and the
+// holders wait on it until "end" signals it.
+const wchar_t kSessionHolder[] = L"voveved-virtual-devices-session";
 
 // A holder started in the background just before may still be starting.
 bool sessionHeld() {
     for (DWORD start = GetTickCount();; Sleep(50)) {
         HANDLE holder = OpenEventW(SYNCHRONIZE, FALSE, kSessionHolder);
         if (holder != nullptr) {
+            bool ending = WaitForSingleObject(holder, 0) == WAIT_OBJECT_0;
             CloseHandle(holder);
-            return true;
+            if (!ending) return true;
         }
         if (GetTickCount() - start > 3000) return false;
     }
+}
+
+// A holder of its own, detached from the console and holding none of this
+// process's handles (a pipe it kept open would keep a caller reading it
+// waiting); returns once it holds the session.
+bool startHolder(std::string* error) {
+    wchar_t program[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length == MAX_PATH) {
+        *error = "cannot find this program's own path";
+        return false;
+    }
+    std::wstring commandLine = L"\"" + std::wstring(program) + L"\" hold";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                        &process)) {
+        *error = "cannot start a holder of the session, error " + std::to_string(GetLastError());
+        return false;
+    }
+    CloseHandle(process.hThread);
+    // Starting a process takes Wine well under a second; a loaded machine,
+    // some seconds.
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(50)) {
+        HANDLE holder = OpenEventW(SYNCHRONIZE, FALSE, kSessionHolder);
+        if (holder != nullptr) {
+            CloseHandle(holder);
+            CloseHandle(process.hProcess);
+            return true;
+        }
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) break;
+    }
+    CloseHandle(process.hProcess);
+    *error = "the holder of the session did not start";
+    return false;
+}
+
+// The bus driver, installed once per prefix and started, and the session
+// held from then on (by the holder started before, or by one of its own), so
+// that what is plugged next stays until "end".
+int install() {
+    std::string error;
+    if (!vjoy::installBus(vjoy::besideProgram(L"vovejoy.inf"), &error)) {
+        return failed("cannot install the bus driver: " + error);
+    }
+    vjoy::Bus bus;
+    if (!openBus(bus) || bus.count() < 0) return 1;
+    if (!sessionHeld() && !startHolder(&error)) return failed(error);
+    return 0;
+}
+
+int hold() {
+    HANDLE holder = CreateEventW(nullptr, TRUE, FALSE, kSessionHolder);
+    if (holder == nullptr) return failed("cannot create the session's holder");
+    WaitForSingleObject(holder, INFINITE);
+    return 0;
+}
+
+// Ends every holder; the session ends a few seconds after its last program.
+int end() {
+    HANDLE holder = OpenEventW(EVENT_MODIFY_STATE, FALSE, kSessionHolder);
+    if (holder == nullptr) return 0;
+    SetEvent(holder);
+    CloseHandle(holder);
+    return 0;
 }
 
 int plug(int argc, char** argv) {
@@ -461,6 +519,29 @@ int replay(int argc, char** argv) {
     return vjoy::replay(recording, options);
 }
 
+// Exit code 0 alike, 1 not, 2 for a file that cannot be read.
+int compare(int argc, char** argv) {
+    if (argc != 4) return bad("compare needs two recordings");
+    vjoy::Recording recordings[2];
+    for (int side = 0; side < 2; ++side) {
+        std::string error;
+        if (!rec::readRecording(argv[2 + side], &recordings[side], &error)) {
+            fprintf(stderr, "voveved-virtual-devices: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    std::vector<std::string> differences = vjoy::compareRecordings(recordings[0], recordings[1]);
+    for (const std::string& line : differences) printf("%s\n", line.c_str());
+    if (!differences.empty()) {
+        size_t n = differences.size();
+        printf("the recordings differ in %s control%s\n", std::to_string(n).c_str(),
+               n == 1 ? "" : "s");
+        return 1;
+    }
+    printf("the recordings are alike\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -472,6 +553,7 @@ int main(int argc, char** argv) {
     }
     if (command == "install" && argc == 2) return install();
     if (command == "hold" && argc == 2) return hold();
+    if (command == "end" && argc == 2) return end();
     if (command == "plug") return plug(argc, argv);
     if (command == "set") return set(argc, argv);
     if (command == "pattern") return pattern(argc, argv);
@@ -479,6 +561,7 @@ int main(int argc, char** argv) {
     if (command == "key") return key(argc, argv);
     if (command == "mouse") return mouse(argc, argv);
     if (command == "replay") return replay(argc, argv);
+    if (command == "compare") return compare(argc, argv);
     if (command == "count" && argc == 2) {
         vjoy::Bus bus;
         if (!openBus(bus)) return 1;
