@@ -31,7 +31,8 @@ def shape(document):
     event = document.get("event")
     if event is None:
         return "report"
-    return {"start": "eventStart", "end": "eventEnd", "recording": "recording"}.get(event, "eventChange")
+    return {"start": "eventStart", "end": "eventEnd", "gap": "eventGap",
+            "recording": "recording"}.get(event, "eventChange")
 
 
 def main():

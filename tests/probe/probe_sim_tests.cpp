@@ -495,11 +495,14 @@ TEST_F(ProbeTest, OneDeviceIsWatchedAndClosedAlone) {
 }
 
 // Lines after the timestamp, for the text form.
+// The events of a text stream without their times, and without the gaps in
+// the reads, which are the machine's, not the devices'.
 std::vector<std::string> eventsOf(const std::string& out) {
     std::vector<std::string> events;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-        if (line.size() > 11 && line[6] == '.' && line[10] == ' ')
+        if (line.size() > 11 && line[6] == '.' && line[10] == ' ' &&
+            line.compare(11, 4, "gap ") != 0)
             events.push_back(line.substr(11));
     }
     return events;
@@ -720,7 +723,7 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
         changes.join();
         ASSERT_EQ(run.exit, 0) << run.out << run.err;
         EXPECT_TRUE(hasLine(run.out, std::string("voveved-probe: recording 3 devices to ") + path +
-                                         " (Ctrl+C ends)"))
+                                         " (ends after 1 s, or at Ctrl+C)"))
             << run.out;
         EXPECT_TRUE(hasLine(run.out, std::string("voveved-probe: recorded to ") + path)) << run.out;
 
@@ -758,15 +761,93 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
                 << run.out;  // the view's own end
         }
         saveJsonSample(watch ? "recording-watch.jsonl" : "recording.jsonl", text);
-        // Each line but for its time.
+        // Each line but for its time; a gap in the reads is the machine's.
         std::istringstream again(text);
         for (std::string line; std::getline(again, line);) {
+            if (line.find("\"event\":\"gap\"") != std::string::npos) continue;
             size_t time = line.rfind("{\"t\":", 0) == 0 ? line.find(", ") : std::string::npos;
             recorded[watch].push_back(time == std::string::npos ? line
                                                                 : "{" + line.substr(time + 2));
         }
     }
     EXPECT_EQ(recorded[1], recorded[0]);
+}
+
+// A recording is the file a user sends: one already there is kept unless
+// --force says to write over it, and nothing is opened before that is known.
+TEST_F(ProbeTest, RecordKeepsAnExistingFileUnlessForced) {
+    simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+    const char* path = "probe-existing.jsonl";
+    {
+        std::ofstream existing(path, std::ios::binary | std::ios::trunc);
+        existing << "kept\n";
+    }
+    auto contents = [&] {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    ProbeRun refused = probe({"--record", path, "--seconds", "1"});
+    EXPECT_EQ(refused.exit, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, std::string("voveved-probe: ") + path + " exists: --force writes over it\n");
+    EXPECT_EQ(contents(), "kept\n");
+    EXPECT_EQ(simCallCount(SIM_CREATE, SIM_ANY), 0) << "a device was opened";
+
+    ProbeRun forced = probe({"--record", path, "--force", "--seconds", "1"});
+    EXPECT_EQ(forced.exit, 0) << forced.err;
+    EXPECT_EQ(contents().rfind("{\"event\":\"recording\"", 0), 0u) << contents();
+    DeleteFileA(path);
+}
+
+// Reads held up (here the reading thread suspended, as a busy machine does)
+// are said in the stream where they resume: a gap line with its length, so
+// that a reader knows where changes may have merged. A change made during
+// the gap shows after it.
+TEST_F(ProbeTest, AStallInTheReadsIsWrittenAsAGap) {
+    int stick = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 3, 12, 1);
+    for (bool json : {false, true}) {
+        SCOPED_TRACE(json);
+        DIJOYSTATE2 state = {};
+        for (DWORD& pov : state.rgdwPOV) pov = 0xFFFFFFFF;
+        simSetState(stick, &state, sizeof state);
+        HANDLE reader;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                                    &reader, 0, FALSE, DUPLICATE_SAME_ACCESS));
+        std::thread stall([&] {
+            Sleep(500);
+            SuspendThread(reader);
+            DIJOYSTATE2 moved = state;
+            moved.lX = 7000;
+            simSetState(stick, &moved, sizeof moved);
+            Sleep(400);
+            ResumeThread(reader);
+        });
+        std::vector<std::string> args = {"--events", "--device", "joystick:0", "--seconds", "2"};
+        if (json) args.push_back("--json");
+        ProbeRun run = probe(args);
+        stall.join();
+        CloseHandle(reader);
+        ASSERT_EQ(run.exit, 0) << run.out << run.err;
+        std::istringstream lines(run.out);
+        double gap = 0;
+        bool movedAfterGap = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (json && line.find("\"event\":\"gap\"") != std::string::npos) {
+                Json doc = parsed(line);
+                EXPECT_EQ(doc.size(), 3u) << line;
+                EXPECT_GE(doc["t"].number, doc["seconds"].number) << line;
+                gap = std::max(gap, doc["seconds"].number);
+            } else if (!json && line.find(" gap seconds ") != std::string::npos) {
+                gap = std::max(gap, atof(line.substr(line.rfind(' ') + 1).c_str()));
+            } else if (line.find("7000") != std::string::npos) {
+                movedAfterGap = gap >= 0.35;
+            }
+        }
+        EXPECT_GE(gap, 0.35) << run.out;
+        EXPECT_LT(gap, 1.5) << run.out;
+        EXPECT_TRUE(movedAfterGap) << run.out;
+        if (json) saveJsonSample("events-gap.jsonl", run.out);
+    }
 }
 
 // Where an argument stands decides what it is: a value is never taken for an
@@ -883,6 +964,7 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
         {{"--device", "mouse:0"}, "--device goes with --watch, --events or --record"},
         {{"--record"}, "--record needs a value"},
         {{"--record", "r.jsonl", "--events"}, "--record writes its own file"},
+        {{"--events", "--force"}, "--force goes with --record"},
         {{"--record", "no-such-folder\\r.jsonl"},
          "cannot write the recording to no-such-folder\\r.jsonl"},
         {{"--watch", "--device", "mouse"}, "--device needs joystick, keyboard or mouse"},

@@ -6,7 +6,8 @@
 # SIGTERM must each end it with the terminal usable (cursor shown). A virtual
 # joystick unplugged while watched shows as unplugged and, plugged back, is
 # read again; one plugged later is shown too. Ctrl+C ends the event stream
-# with its closing lines on lines of their own.
+# with its closing lines on lines of their own, and a recording as a user
+# ends it, with a file that replays.
 # Usage: watch_tty_test.sh BIN_DIR
 set -eu
 bin=$1
@@ -125,4 +126,33 @@ tmx send-keys -t view C-c
 wait_for '^exit='
 screen | grep -q '^closeObject(1, 0) -> 0 kInputOk' || fail "the closing lines do not start a line"
 tmx kill-session -t view
+echo "$size: ok"
+
+# A recording ended by Ctrl+C, as a bug report's user ends one: the terminal
+# gets its closing line on a line of its own, the file no empty line, and the
+# replay takes the file.
+size="120x40, record Ctrl+C"
+recording="$bin/tty-recording.jsonl"
+rm -f "$recording"
+id=$(joystick plug --name "Record Stick" | tr -d '\r')
+tmx new-session -d -s view -x 120 -y 40 \
+    "trap : INT; cd '$bin'; wine voveved-probe.exe --record tty-recording.jsonl --device joystick:0; echo \"exit=\$?\"; sleep 60"
+wait_for 'recording 1 device to tty-recording.jsonl (Ctrl+C ends)'
+joystick set "$id" --axis X 12000 --button 2 down
+tries=0
+until grep -q '"value":12000' "$recording" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 200 ] || fail "the change never reached the file"
+    sleep 0.1
+done
+tmx send-keys -t view C-c
+wait_for '^exit='
+screen | grep -q '^exit=0' || fail "exit code"
+screen | grep -q '^voveved-probe: recorded to tty-recording.jsonl$' || fail "the closing line does not start a line"
+! grep -q '^$' "$recording" || fail "an empty line in the recording: $(cat "$recording")"
+tail -n 1 "$recording" | grep -q '"event":"end"' || fail "the recording does not end with its end line"
+tmx kill-session -t view
+joystick unplug all
+joystick replay "$recording" --fast >/dev/null || fail "the recording does not replay: $(joystick replay "$recording" --fast 2>&1)"
+rm -f "$recording"
 echo "$size: ok"

@@ -4,7 +4,11 @@
 Usage: compare_recordings.py RECORDED REPLAYED SPEED TOLERANCE_MS
 Each control (a joystick's axis, POV or button, a key, a mouse button, and
 whether a device is plugged) must take the same sequence of values in both; mouse motion and wheel must add up
-to the same totals. The replayed stream's times, counted from its first
+to the same totals. A recorded value the replayed stream lacks is accepted
+only where the replayed stream's recorder says it could not look: its state
+lasted, at the replayed times, within a gap line's interval (give or take
+TOLERANCE_MS), so that it merged into the read after the gap. Any other loss
+is a difference. The replayed stream's times, counted from its first
 change, must match the recorded ones divided by the replay's SPEED within
 TOLERANCE_MS, but for devices plugged and unplugged: the probe learns of
 those by a notification and a DirectInput listing, up to a second or so
@@ -17,11 +21,13 @@ import sys
 
 
 def changes(path):
-    """Per control, the (time, value) sequence; motion and wheel totals."""
+    """Per control, the (time, value) sequence; motion and wheel totals; the
+    gaps in the reads as (from, to)."""
     sequences, totals = {}, {}
     with open(path) as recording:
         lines = [json.loads(line) for line in recording]
-    timed = [line for line in lines if "t" in line and line["event"] not in ("readFailed", "readOk")]
+    gaps = [(line["t"] - line["seconds"], line["t"]) for line in lines if line.get("event") == "gap"]
+    timed = [line for line in lines if "t" in line and line["event"] not in ("readFailed", "readOk", "gap")]
     for line in timed:
         event, device = line["event"], (line["kind"], line["index"])
         if event in ("motion", "wheel"):
@@ -42,14 +48,49 @@ def changes(path):
         else:
             continue
         sequences.setdefault(device + control, []).append((line["t"], value))
-    return lines[0], sequences, totals
+    return lines[0], sequences, totals, gaps
+
+
+# What the probe compares a device's first reading with: at rest.
+RESTING = {"axis": 0, "pov": -1, "button": 0, "key": 0}
+
+
+def align(recorded, replayed, rest, lost_in_gap, on_time):
+    """Matches each replayed (time, value) with the recorded state it plays,
+    leaving out only states lost in a gap. Returns the index of the first
+    recorded state lost otherwise (None when there is none) and the matched
+    pairs (recorded index, replayed index). lost_in_gap(i): recorded state i
+    may have merged away; on_time(i, j): replayed change j came when recorded
+    state i would. A state of the value last read needs no gap: after states
+    that merged away, a read of it changes nothing (a press lost, its release
+    reads as before)."""
+    at, seen, pairs = 0, rest, []
+    for j in range(len(replayed) + 1):
+        value = replayed[j][1] if j < len(replayed) else None
+        # Each recorded state of this value that can follow with only lost
+        # states skipped; the one on time first.
+        candidates, skip = [], at
+        while skip < len(recorded):
+            if recorded[skip][1] == value:
+                candidates.append(skip)
+            if recorded[skip][1] != seen and not lost_in_gap(skip):
+                break
+            skip += 1
+        if value is None:
+            return (None if skip == len(recorded) else skip), pairs
+        if not candidates:
+            return skip if skip < len(recorded) else at, pairs
+        match = next((i for i in candidates if on_time(i, j)), candidates[0])
+        pairs.append((match, j))
+        at, seen = match + 1, value
+    return None, pairs
 
 
 def main():
     recorded_path, replayed_path = sys.argv[1], sys.argv[2]
     speed, tolerance = float(sys.argv[3]), float(sys.argv[4])
-    head_a, a, totals_a = changes(recorded_path)
-    head_b, b, totals_b = changes(replayed_path)
+    head_a, a, totals_a, _ = changes(recorded_path)
+    head_b, b, totals_b, gaps_b = changes(replayed_path)
     faults = []
     if head_a["devices"] != head_b["devices"]:
         faults.append("the devices differ: %s against %s" % (head_a["devices"], head_b["devices"]))
@@ -65,32 +106,38 @@ def main():
     for control in [c for c in b if c[2] == "plugged"]:
         if b[control][-1][1] == 0 and len(b[control]) == len(a[control]) + 1:
             b[control].pop()
-    for control in sorted(set(a) | set(b), key=str):
-        values_a = [v for _, v in a.get(control, [])]
-        values_b = [v for _, v in b.get(control, [])]
-        if values_a != values_b:
-            faults.append("%s: %d values recorded, %d replayed; first difference at %s" % (
-                control, len(values_a), len(values_b),
-                next((i for i, (x, y) in enumerate(zip(values_a, values_b)) if x != y),
-                     min(len(values_a), len(values_b)))))
     origin_a = min((s[0][0] for s in a.values()), default=0)
     origin_b = min((s[0][0] for s in b.values()), default=0)
-    # Each replayed change against the recorded one it plays: the next with
-    # the same value, so that a change the second reader merged away shifts
-    # nothing after it.
+    slack = tolerance / 1000
+
+    def replayed_at(t):
+        return origin_b + (t - origin_a) / speed
+
     errors = []
-    for control, replayed in b.items():
-        if control[2] == "plugged":
-            continue
-        recorded = a.get(control, [])
-        at = 0
-        for tb, value in replayed:
-            while at < len(recorded) and recorded[at][1] != value:
-                at += 1
-            if at == len(recorded):
-                break
-            errors.append(abs((tb - origin_b) - (recorded[at][0] - origin_a) / speed) * 1000)
-            at += 1
+    for control in sorted(set(a) | set(b), key=str):
+        recorded, replayed = a.get(control, []), b.get(control, [])
+        # Plugging follows no timing (the probe learns of it up to a second
+        # late): its values must all be there.
+        timed = control[2] != "plugged"
+
+        def lost_in_gap(i):
+            begin = replayed_at(recorded[i][0])
+            end = replayed_at(recorded[i + 1][0]) if i + 1 < len(recorded) else begin
+            return timed and any(g0 - slack <= begin and end <= g1 + slack for g0, g1 in gaps_b)
+
+        def error(i, j):
+            return abs(replayed[j][0] - replayed_at(recorded[i][0]))
+
+        loss, pairs = align(recorded, replayed, RESTING.get(control[2]), lost_in_gap,
+                            lambda i, j: error(i, j) <= slack)
+        if loss is not None:
+            faults.append("%s: %d values recorded, %d replayed; first difference at %s" % (
+                control, len(recorded), len(replayed), loss))
+        elif len(pairs) != len(recorded):
+            print("%s: %d of %d values merged in a gap of the replay's recording" % (
+                control, len(recorded) - len(pairs), len(recorded)))
+        if timed:
+            errors += [error(i, j) * 1000 for i, j in pairs]
     if errors:
         print("timing error over %d changes: median %.1f ms, worst %.1f ms" % (
             len(errors), statistics.median(errors), max(errors)))

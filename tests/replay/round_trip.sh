@@ -4,7 +4,8 @@
 # with replug, a joystick moved, unplugged, plugged back and moved), replays
 # the file at SPEED, records the replay and requires the same values for
 # every control, each within the tolerance of its recorded time (divided by
-# SPEED). Both recordings sample at the probe's 100 reads a second and the
+# SPEED); a value may be missing only where the second recording's reads
+# stopped (a gap line), which a busy machine causes. Both recordings sample at the probe's 100 reads a second and the
 # pattern changes every 15 ms: replayed at full speed, two changes a few ms
 # of jitter apart can fall into one read and the first is never seen, so the
 # test replays slower. Runs in the fixture's Wine session, which holds the

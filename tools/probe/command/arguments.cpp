@@ -6,8 +6,8 @@ const char kUsage[] =
     "Usage: voveved-probe [--dll PATH] [--json]\n"
     "       voveved-probe [--dll PATH] --watch [--device KIND:INDEX] [--seconds N]\n"
     "       voveved-probe [--dll PATH] --events [--json] [--device KIND:INDEX] [--seconds N]\n"
-    "       voveved-probe [--dll PATH] --record FILE [--watch] [--device KIND:INDEX] [--seconds "
-    "N]\n"
+    "       voveved-probe [--dll PATH] --record FILE [--force] [--watch] [--device KIND:INDEX]\n"
+    "                     [--seconds N]\n"
     "\n"
     "Loads voveved.dll as the host runtime would, stands in for the host, and\n"
     "shows what the library finds: every joystick, keyboard and mouse with its\n"
@@ -26,6 +26,8 @@ const char kUsage[] =
     "  --record FILE     write what --events --json would stream into FILE,\n"
     "                    after a line describing each device, for a replay;\n"
     "                    with --watch, while the live view shows it\n"
+    "  --force           with --record: write over FILE if it exists (otherwise\n"
+    "                    an existing FILE is refused)\n"
     "  --device K:I      watch only one device: joystick, keyboard or mouse and\n"
     "                    its index, e.g. --device joystick:0\n"
     "  --seconds N       with --watch, --events or --record: stop after N seconds\n"
@@ -92,7 +94,7 @@ bool parseDevice(const std::string& text, DeviceChoice* choice) {
 bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
                     std::string* error) {
     bool watch = false, events = false, help = false, version = false, secondsGiven = false,
-         dllGiven = false;
+         dllGiven = false, force = false;
     // First the form a complaint takes; an option's value is not an option.
     for (size_t i = 0; i < args.size(); ++i) {
         if (takesValue(args[i])) {
@@ -121,6 +123,8 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
         } else if (arg == "--version") {
             version = true;
         } else if (arg == "--json") {
+        } else if (arg == "--force") {
+            force = true;
         } else if (arg == "--watch") {
             watch = true;
         } else if (arg == "--events") {
@@ -172,6 +176,11 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
                  " goes with --watch, --events or --record";
         return false;
     }
+    if (force && !record) {
+        *error = "--force goes with --record";
+        return false;
+    }
+    options->force = force;
     options->watchRecording = record && watch;
     options->mode = record   ? ProbeMode::record
                     : watch  ? ProbeMode::watch

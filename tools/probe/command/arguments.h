@@ -24,6 +24,7 @@ struct ProbeOptions {
     int seconds = 0;              // watch, events and record; 0: until stopped
     std::string record;           // --record FILE
     bool watchRecording = false;  // --record with --watch
+    bool force = false;           // --record over an existing file
     DeviceChoice device;
 };
 

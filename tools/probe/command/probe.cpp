@@ -1,7 +1,10 @@
 #include "command/probe.h"
 
+#include <windows.h>
+
 #include "command/analyse_command.h"
 #include "command/arguments.h"
+#include "live/console_screen.h"
 #include "live/events.h"
 #include "live/recording.h"
 #include "library/library.h"
@@ -45,6 +48,12 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
         out << "voveved-probe " VOVEVED_VERSION_STRING "\n";
         return kExitWorked;
     }
+    // Before anything is opened: a recording is what a user sends, and one
+    // written over by mistake is lost.
+    if (options.mode == ProbeMode::record && !options.force &&
+        GetFileAttributesA(options.record.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return complain(options, options.record + " exists: --force writes over it", out, err);
+    }
     ProbeLibrary lib;
     if (!lib.load(options.dll.empty() ? libraryBesideExecutable() : fullPath(options.dll),
                   &error)) {
@@ -64,7 +73,8 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         int exit = options.mode == ProbeMode::watch
                        ? runWatch(lib, session, options.seconds, out)
-                       : runEvents(lib, session, options.json, options.seconds, out);
+                       : runEvents(lib, session, options.json, options.seconds, out,
+                                   ConsoleScreen::attached());
         if (!out) {
             err << "voveved-probe: writing the output failed; closed every device\n";
             return kExitFailed;

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "live/changes.h"
-#include "live/console_screen.h"
 #include "live/device_changes.h"
+#include "live/read_timing.h"
 #include "live/session.h"
 #include "report/exit_codes.h"
 #include "report/failures.h"
@@ -20,7 +20,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kPollPeriod(10);
+constexpr std::chrono::milliseconds kReadPeriod(10);
 
 // Writes one change, as text or as a JSON line. In the text a field named as
 // its event is written without its name ("axis X", not "axis axis X").
@@ -90,17 +90,36 @@ void writeChange(std::ostream& out, bool json, double seconds, const WatchedDevi
     out << "\n";
 }
 
-void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const LiveSession& session) {
+// Reads that did not happen when due: the changes of that time may have
+// merged into the reading after it.
+void writeGap(std::ostream& out, bool json, double seconds, double length) {
+    if (json) {
+        JsonWriter writer(out, true);
+        writer.beginObject();
+        writer.key("t");
+        writer.value(seconds);
+        writer.field("event", "gap");
+        writer.key("seconds");
+        writer.value(length);
+        writer.endObject();
+        return;
+    }
+    char text[64];
+    snprintf(text, sizeof text, "%10.3f gap seconds %.3f\n", seconds, length);
+    out << text;
+}
+
+void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const LiveSession& session,
+                int seconds) {
     if (!json) {
-        out << "voveved-probe " VOVEVED_VERSION_STRING " events from " << lib.path
-            << " (Ctrl+C ends)\n";
+        out << "voveved-probe " VOVEVED_VERSION_STRING " events from " << lib.path << " ("
+            << endingText(seconds) << ")\n";
         for (const WatchedDevice& device : session.devices) {
             out << "  " << kindName(device.kind) << " #" << device.info.index << " "
                 << quotedName(device.info.name) << ": "
                 << callText("openDevice", device.kind, device.info.index) << " -> "
                 << describeStatus(device.info.open) << "\n";
         }
-        out << std::flush;
         return;
     }
     JsonWriter writer(out, true);
@@ -123,10 +142,14 @@ void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const Liv
     }
     writer.endArray();
     writer.endObject();
-    out << std::flush;
 }
 
 }  // namespace
+
+std::string endingText(int seconds) {
+    if (seconds <= 0) return "Ctrl+C ends";
+    return "ends after " + std::to_string(seconds) + " s, or at Ctrl+C";
+}
 
 void writeCounts(JsonWriter& json, const WatchedDevice& device) {
     const DeviceReport& info = device.info;
@@ -143,12 +166,14 @@ void writeCounts(JsonWriter& json, const WatchedDevice& device) {
 }
 
 EventWriter::EventWriter(const ProbeLibrary& lib, const LiveSession& session, bool json,
-                         std::ostream& out)
-    : out_(out),
+                         OutputQueue& output, std::chrono::milliseconds readPeriod, int seconds)
+    : output_(output),
       json_(json),
+      readPeriod_(readPeriod),
       start_(Clock::now()),
       last_(session.devices.size(), restingReading()) {
-    writeStart(out, json, lib, session);
+    writeStart(lines_, json, lib, session, seconds);
+    flush();
 }
 
 double EventWriter::elapsed() const {
@@ -156,15 +181,21 @@ double EventWriter::elapsed() const {
 }
 
 void EventWriter::reading(LiveSession& session, size_t device, const Reading& now) {
+    Clock::time_point readAt = Clock::now();
+    double seconds = std::chrono::duration<double>(readAt - start_).count();
+    if (read_ && readAt - lastRead_ > 2 * readPeriod_) {
+        writeGap(lines_, json_, seconds, std::chrono::duration<double>(readAt - lastRead_).count());
+    }
+    read_ = true;
+    lastRead_ = readAt;
     WatchedDevice& watched = session.devices[device];
     if (beforeFirstReport(watched, now)) {
         return;  // nothing real to compare yet
     }
     // The first reading is compared with a device at rest, so that a
     // joystick's position shows at once.
-    double seconds = elapsed();
     for (const Change& change : changesBetween(watched, last_[device], now)) {
-        writeChange(out_, json_, seconds, watched, change);
+        writeChange(lines_, json_, seconds, watched, change);
     }
     if (now.status == kInputOk) {
         last_[device] = now;
@@ -178,33 +209,40 @@ void EventWriter::replugged(const LiveSession& session, const std::vector<Replug
     double seconds = elapsed();
     for (const Replug& replug : replugs) {
         const WatchedDevice& device = session.devices[replug.device];
-        writeChange(out_, json_, seconds, device, replugChange(device, replug.plugged));
+        writeChange(lines_, json_, seconds, device, replugChange(device, replug.plugged));
         // A device that comes back starts afresh, as at the start.
         last_[replug.device] = restingReading();
     }
 }
 
+void EventWriter::flush() {
+    output_.push(lines_.str());
+    lines_.str("");
+}
+
 void EventWriter::end(const Teardown& teardown, const FailedCall& failure) {
     if (json_) {
-        JsonWriter writer(out_, true);
+        JsonWriter writer(lines_, true);
         writer.beginObject();
         writer.field("event", "end");
         writeTeardownJson(writer, teardown);
         writeOutcomeJson(writer, failure);
         writer.endObject();
     } else {
-        writeTeardownText(teardown, out_);
-        writeResultText(failure, out_);
+        writeTeardownText(teardown, lines_);
+        writeResultText(failure, lines_);
     }
-    out_.flush();
+    flush();
 }
 
 int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seconds,
-              std::ostream& out) {
-    EventWriter events(lib, session, json, out);
+              std::ostream& out, bool toConsole) {
+    OutputQueue output(out);
+    EventWriter events(lib, session, json, output, kReadPeriod, seconds);
+    ReadTiming timing;
     DeviceChanges deviceChanges;
     Clock::time_point next = Clock::now();
-    while (!StopOnCtrlC::stopRequested() && out) {
+    while (!StopOnCtrlC::stopRequested() && !output.failed()) {
         if (seconds > 0 && events.elapsed() >= seconds) {
             break;
         }
@@ -221,19 +259,21 @@ int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seco
         if (deviceChanges.due(session, failing)) {
             events.replugged(session, renewSession(lib, &session));
         }
-        out << std::flush;
-        next = std::max(next + kPollPeriod, Clock::now());
+        // One write per read: a console costs per write, not per line.
+        events.flush();
+        next = std::max(next + kReadPeriod, Clock::now());
         std::this_thread::sleep_until(next);
     }
-    bool outputFailed = !out;
-    // Ctrl+C in a terminal leaves the cursor after the "^C" it echoed.
-    if (StopOnCtrlC::stopRequested() && ConsoleScreen::attached()) {
-        out << "\n";
+    // Ctrl+C in a console leaves the cursor after the "^C" it echoed; a
+    // file or a pipe gets no such line.
+    if (StopOnCtrlC::stopRequested() && toConsole) {
+        output.push("\n");
     }
 
     Teardown teardown;
     FailedCall failure;
     endSession(lib, session, &teardown, &failure);
     events.end(teardown, failure);
-    return failure.call.empty() && !outputFailed ? kExitWorked : kExitFailed;
+    output.finish();
+    return failure.call.empty() && !output.failed() ? kExitWorked : kExitFailed;
 }

@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "live/output_queue.h"
 #include "live/session.h"
 #include "report/json_writer.h"
 
@@ -13,23 +16,36 @@
 // axes and buttons, a keyboard's keys, as the last setup listed them.
 void writeCounts(JsonWriter& json, const WatchedDevice& device);
 
-// The event stream's lines, from readings a live loop takes: the start line
-// when made, then the changes of each reading and each device that came or
-// went, then the end line. Times are seconds since it was made.
+// How a run of the given seconds (0: until stopped) ends: "Ctrl+C ends", or
+// "ends after 15 s, or at Ctrl+C".
+std::string endingText(int seconds);
+
+// The event stream's lines, from readings a live loop takes every
+// readPeriod: the start line when made, then the changes of each reading and
+// each device that came or went, then the end line. Times are seconds since
+// it was made. A reading more than two read periods after the one before
+// gets a gap line first: what changed meanwhile may have merged. The lines
+// go to output at each flush, as one text.
 class EventWriter {
 public:
-    EventWriter(const ProbeLibrary& lib, const LiveSession& session, bool json, std::ostream& out);
+    EventWriter(const ProbeLibrary& lib, const LiveSession& session, bool json,
+                OutputQueue& output, std::chrono::milliseconds readPeriod, int seconds);
     // A reading of session.devices[device], just taken.
     void reading(LiveSession& session, size_t device, const Reading& now);
     // What renewSession returned.
     void replugged(const LiveSession& session, const std::vector<Replug>& replugs);
-    void end(const Teardown& teardown, const FailedCall& failure);
+    // Hands the lines written since the last flush to the output.
+    void flush();
+    void end(const Teardown& teardown, const FailedCall& failure);  // and flushes
     double elapsed() const;
 
 private:
-    std::ostream& out_;
+    OutputQueue& output_;
+    std::ostringstream lines_;
     bool json_;
-    std::chrono::steady_clock::time_point start_;
+    std::chrono::milliseconds readPeriod_;
+    std::chrono::steady_clock::time_point start_, lastRead_;
+    bool read_ = false;  // whether lastRead_ holds a reading's time
     // Per device: the status last read, and the values last read well.
     std::vector<Reading> last_;
 };
@@ -37,7 +53,10 @@ private:
 // Reads the session's devices about 100 times a second until Ctrl+C, the
 // seconds given or a failed write, writing a line for each change (see
 // changesBetween) and for each watched device that came or went, which the
-// session follows; then closes everything. Returns a ProbeExit as runWatch
-// does.
+// session follows; then closes everything. The reads run on the calling
+// thread, which makes every library call, at a raised priority; the lines
+// are written to out on a thread of their own, so that a slow console, file
+// or pipe never delays a read. toConsole: out is the console, where Ctrl+C
+// left a "^C" to end the line of. Returns a ProbeExit as runWatch does.
 int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seconds,
-              std::ostream& out);
+              std::ostream& out, bool toConsole);

@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "live/console_screen.h"
 #include "live/events.h"
+#include "live/output_queue.h"
 #include "live/watch.h"
 #include "report/exit_codes.h"
 #include "report/json_output.h"
@@ -48,14 +50,19 @@ int runRecording(const ProbeLibrary& lib, LiveSession& session, const std::strin
     }
     writeDescription(file, session);
     out << "voveved-probe: recording " << session.devices.size() << " device"
-        << (session.devices.size() == 1 ? "" : "s") << " to " << path << " (Ctrl+C ends)\n"
+        << (session.devices.size() == 1 ? "" : "s") << " to " << path << " ("
+        << endingText(seconds) << ")\n"
         << std::flush;
     int exit;
     if (watch) {
-        EventWriter events(lib, session, true, file);
+        OutputQueue output(file);
+        EventWriter events(lib, session, true, output, kWatchReadPeriod, seconds);
         exit = runWatch(lib, session, seconds, out, &events);
+        output.finish();
     } else {
-        exit = runEvents(lib, session, true, seconds, file);
+        exit = runEvents(lib, session, true, seconds, file, false);
+        // Ctrl+C in a console leaves the cursor after the "^C" it echoed.
+        if (StopOnCtrlC::stopRequested() && ConsoleScreen::attached()) out << "\n";
     }
     file.close();
     out << "voveved-probe: recorded to " << path

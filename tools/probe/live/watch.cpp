@@ -7,6 +7,7 @@
 
 #include "live/console_screen.h"
 #include "live/device_changes.h"
+#include "live/read_timing.h"
 #include "report/names.h"
 #include "report/exit_codes.h"
 #include "report/failures.h"
@@ -16,7 +17,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kFramePeriod(33);
 // Frames written to a pipe have no window to fit.
 constexpr int kPipeWidth = 80;
 
@@ -112,6 +112,7 @@ void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::
                 if (update(views[i], lib) && events) events->reading(session, i, views[i].reading);
             }
         }
+        if (events) events->flush();
         rate.frameDrawn(now);
         FrameHeader header{number, rate.perSecond(), cursorText(lib)};
         if (screen) {
@@ -124,7 +125,7 @@ void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::
             out << "\n" << std::flush;
         }
         // A late frame moves the schedule on rather than hurrying the next ones.
-        next = std::max(next + kFramePeriod, Clock::now());
+        next = std::max(next + kWatchReadPeriod, Clock::now());
         if (!screen) {
             std::this_thread::sleep_until(next);
             continue;
@@ -152,7 +153,11 @@ void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::
 
 int runWatch(const ProbeLibrary& lib, LiveSession& session, int seconds, std::ostream& out,
              EventWriter* events) {
-    runFrames(lib, session, seconds, out, events);
+    {
+        std::unique_ptr<ReadTiming> timing;
+        if (events) timing.reset(new ReadTiming);
+        runFrames(lib, session, seconds, out, events);
+    }
     bool outputFailed = !out;
     Teardown teardown;
     FailedCall failure;

@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+"""compare_recordings.py on small recordings, each made to show one verdict:
+a state the replay's recorder lost where it says it could not look (a gap
+line) merges harmlessly; lost anywhere else, or a value never recorded, is a
+difference.
+
+Usage: compare_recordings_test.py COMPARE
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HEAD = {"event": "recording", "devices": [{"kind": "joystick", "index": 0}]}
+# The recorded axis and button; the replay's recorder starts 5 s later.
+AXIS = [(1.00, 100), (1.05, 200), (1.10, 300), (1.15, 400)]
+BUTTON = [(1.00, 1), (1.05, 0), (1.20, 1)]
+
+
+def recording(axis, button, gaps=(), shift=0.0):
+    lines = [HEAD]
+    for t, value in axis:
+        lines.append({"t": t + shift, "event": "axis", "kind": "joystick", "index": 0, "axis": "X", "value": value})
+    for t, value in button:
+        lines.append({"t": t + shift, "event": "buttonDown" if value else "buttonUp", "kind": "joystick",
+                      "index": 0, "button": 0})
+    for t, seconds in gaps:
+        lines.append({"t": t + shift, "event": "gap", "seconds": seconds})
+    lines.sort(key=lambda line: line.get("t", -1))
+    return "".join(json.dumps(line) + "\n" for line in lines)
+
+
+def without(sequence, *indices):
+    return [item for i, item in enumerate(sequence) if i not in indices]
+
+
+CASES = [
+    ("the same values", AXIS, BUTTON, [], 0),
+    ("an axis state lost, no gap", without(AXIS, 1), BUTTON, [], 1),
+    ("an axis state lost inside a gap", without(AXIS, 1), BUTTON, [(1.10, 0.07)], 0),
+    ("an axis state lost, the gap elsewhere", without(AXIS, 1), BUTTON, [(1.30, 0.07)], 1),
+    ("a gap too short for the state", without(AXIS, 1), BUTTON, [(1.08, 0.03)], 1),
+    ("the last state lost inside a gap", without(AXIS, 3), BUTTON, [(1.17, 0.03)], 0),
+    ("a press lost inside a gap, its release reads as before", AXIS, without(BUTTON, 0, 1),
+     [(1.06, 0.07)], 0),
+    ("a press lost, no gap", AXIS, without(BUTTON, 0, 1), [], 1),
+    ("a value never recorded", AXIS[:2] + [(1.10, 333)] + AXIS[3:], BUTTON, [], 1),
+]
+
+
+def main():
+    compare = sys.argv[1]
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        recorded = os.path.join(folder, "recorded.jsonl")
+        replayed = os.path.join(folder, "replayed.jsonl")
+        with open(recorded, "w") as out:
+            out.write(recording(AXIS, BUTTON))
+        for name, axis, button, gaps, expected in CASES:
+            with open(replayed, "w") as out:
+                out.write(recording(axis, button, gaps, shift=5.0))
+            run = subprocess.run([sys.executable, compare, recorded, replayed, "1", "10"],
+                                 capture_output=True, text=True)
+            verdict = "ok" if run.returncode == expected else "FAIL"
+            failures += verdict == "FAIL"
+            print("%s: %s (exit %d, expected %d)" % (verdict, name, run.returncode, expected))
+            if verdict == "FAIL":
+                print(run.stdout + run.stderr)
+    print("compare cases: %s" % ("all as expected" if failures == 0 else "%d failed" % failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
