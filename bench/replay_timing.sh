@@ -1,38 +1,56 @@
 #!/bin/sh
-# replay_timing.sh BIN_DIR: the replay's timing error over a 30 s recording
-# of the demo's pattern: recorded with the probe, replayed at its speed while
-# the probe records again; each change's time in the second recording,
-# counted from its first change, against the first recording's. Needs the
-# prefix's Wine session to itself (no tests running in it).
+# replay_timing.sh BIN_DIR [SECONDS]: the replay's timing error over a
+# recording of the demo's pattern (30 s unless SECONDS): recorded with the
+# probe, replayed at its speed while the probe records again; each change's
+# time in the second recording, counted from its first change, against the
+# first recording's. Needs the prefix's Wine session to itself (no tests
+# running in it). Every process it starts is ended by its own id on the way
+# out, whichever way that is.
 set -u
-bin=$1
+bin=$1 seconds=${2:-30}
 compare=$(cd "$(dirname "$0")/../tests/replay" && pwd)/compare_recordings.py
 cd "$bin" || exit 1
 scratch=$(mktemp -d)
-pids=""
+holder="" pattern="" replay=""
+stop() {
+    [ -z "$1" ] && return
+    kill "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
 cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
+    trap - EXIT INT TERM HUP
+    stop "$pattern"
+    stop "$replay"
     wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1
+    stop "$holder"
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 devices() { wine voveved-virtual-devices.exe "$@" </dev/null; }
-devices hold >/dev/null 2>&1 &
-pids=$!
+# Started here, not through devices(), so that $! is the Wine process; with
+# no output of its own: a session it starts must not hold the caller's pipe.
+wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
+holder=$!
 devices install >/dev/null || exit 1
 id=$(devices plug --name "Voveved Demo Joystick" | tr -d '\r') || exit 1
-devices pattern "$id" 40 >/dev/null 2>&1 &
+wine voveved-virtual-devices.exe pattern "$id" $((seconds + 10)) </dev/null >/dev/null 2>&1 &
 pattern=$!
-pids="$pids $pattern"
-wine voveved-probe.exe --record "$scratch/recorded.jsonl" --device joystick:0 --seconds 30 </dev/null >/dev/null || exit 1
-kill "$pattern"
+wine voveved-probe.exe --record "$scratch/recorded.jsonl" --device joystick:0 --seconds "$seconds" \
+    </dev/null >/dev/null || exit 1
+stop "$pattern"
+pattern=""
 devices unplug all >/dev/null
-devices replay "$scratch/recorded.jsonl" --after 4 >/dev/null 2>&1 &
+wine voveved-virtual-devices.exe replay "$scratch/recorded.jsonl" --after 4 </dev/null >/dev/null 2>&1 &
 replay=$!
 sleep 2
-wine voveved-probe.exe --record "$scratch/replayed.jsonl" --device joystick:0 --seconds 36 </dev/null >/dev/null || exit 1
+wine voveved-probe.exe --record "$scratch/replayed.jsonl" --device joystick:0 \
+    --seconds $((seconds + 6)) </dev/null >/dev/null || exit 1
 wait "$replay"
+replay=""
 # At full speed some changes ~10 ms apart merge in the second recording's
 # reads; the timing compares the changes both recordings hold.
 timing=$(python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" 1 1000000 | grep '^timing error')
-echo "replay of a 30 s recording, $timing"
+echo "replay of a $seconds s recording, $timing"

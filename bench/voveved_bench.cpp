@@ -131,11 +131,10 @@ struct Result {
 
 std::vector<Result> gResults;
 
-// Times library against bare in alternating blocks (the order flips every
-// round), then counts heap use over library-only and bare-only runs.
+// Warms both paths and sizes a block to about kBlockSeconds; the rounds
+// that fit the budget with both sides timed.
 template <typename Library, typename Bare>
-void measure(const char* name, Library library, Bare bare) {
-    // Warm both paths, then size a block to about kBlockSeconds.
+void sizeBlocks(Library& library, Bare& bare, int* n, int* rounds, double* perCall) {
     for (int i = 0; i < 200; ++i) {
         library();
         bare();
@@ -146,29 +145,34 @@ void measure(const char* name, Library library, Bare bare) {
         library();
         ++probe;
     }
-    const double perCall = 0.01 / probe;
-    const int n = std::max(1, int(kBlockSeconds / perCall));
-    const int rounds = std::min(2001, std::max(101, int(kBudgetSeconds / (2 * n * perCall)))) | 1;
-    auto block = [n](auto& f) {
-        double start = now();
-        for (int i = 0; i < n; ++i) f();
-        return (now() - start) / n * 1e9;
-    };
-    std::vector<double> lib, raw, ratio, own;
-    for (int r = 0; r < rounds; ++r) {
-        double a, b;
-        if (r & 1) {
-            b = block(bare);
-            a = block(library);
-        } else {
-            a = block(library);
-            b = block(bare);
-        }
-        lib.push_back(a);
-        raw.push_back(b);
+    *perCall = 0.01 / probe;
+    *n = std::max(1, int(kBlockSeconds / *perCall));
+    *rounds = std::min(2001, std::max(101, int(kBudgetSeconds / (2 * *n * *perCall)))) | 1;
+}
+
+template <typename F>
+double timeBlock(int n, F& f) {
+    double start = now();
+    for (int i = 0; i < n; ++i) f();
+    return (now() - start) / n * 1e9;
+}
+
+// One side pair's per-round figures.
+struct Rounds {
+    std::vector<double> library, bare, ratio, own;
+    void add(double a, double b) {
+        library.push_back(a);
+        bare.push_back(b);
         ratio.push_back(a / b);
         own.push_back(a - b);
     }
+};
+
+// Heap use over library-only and bare-only runs of about kHeapSeconds,
+// then the row.
+template <typename Library, typename Bare>
+void record(const char* name, const Rounds& rounds, Library& library, Bare& bare,
+            double perCall) {
     const long heapCalls = std::max(100L, long(kHeapSeconds / perCall));
     HeapUse h0 = heapUse();
     for (long i = 0; i < heapCalls; ++i) library();
@@ -176,13 +180,66 @@ void measure(const char* name, Library library, Bare bare) {
     for (long i = 0; i < heapCalls; ++i) bare();
     HeapUse h2 = heapUse();
     gResults.push_back({name,
-                        spread(lib),
-                        spread(raw),
-                        spread(ratio),
-                        spread(own),
+                        spread(rounds.library),
+                        spread(rounds.bare),
+                        spread(rounds.ratio),
+                        spread(rounds.own),
                         {h1.blocks - h0.blocks, h1.bytes - h0.bytes},
                         {h2.blocks - h1.blocks, h2.bytes - h1.bytes},
                         heapCalls});
+}
+
+// Times library against bare in alternating blocks (the order flips every
+// round), then counts heap use over library-only and bare-only runs.
+template <typename Library, typename Bare>
+void measure(const char* name, Library library, Bare bare) {
+    int n, count;
+    double perCall;
+    sizeBlocks(library, bare, &n, &count, &perCall);
+    Rounds rounds;
+    for (int r = 0; r < count; ++r) {
+        double a, b;
+        if (r & 1) {
+            b = timeBlock(n, bare);
+            a = timeBlock(n, library);
+        } else {
+            a = timeBlock(n, library);
+            b = timeBlock(n, bare);
+        }
+        rounds.add(a, b);
+    }
+    record(name, rounds, library, bare, perCall);
+}
+
+// Two pairs timed in the same rounds, their four blocks in an order that
+// turns every round, so that what the machine does meanwhile (another
+// program, a cache emptied) falls on both alike: their own costs compare.
+// The median of the first pair's own ns/call over the second's.
+template <typename Library, typename Bare, typename FloorLibrary, typename FloorBare>
+double measureAgainstFloor(const char* name, Library library, Bare bare, const char* floorName,
+                           FloorLibrary floorLibrary, FloorBare floorBare) {
+    int n, count, floorN, floorCount;
+    double perCall, floorPerCall;
+    sizeBlocks(library, bare, &n, &count, &perCall);
+    sizeBlocks(floorLibrary, floorBare, &floorN, &floorCount, &floorPerCall);
+    count = std::min(count, floorCount);
+    Rounds rounds, floor;
+    for (int r = 0; r < count; ++r) {
+        double a = 0, b = 0, fa = 0, fb = 0;
+        for (int step = 0; step < 4; ++step) {
+            switch ((step + r) % 4) {
+                case 0: a = timeBlock(n, library); break;
+                case 1: fa = timeBlock(floorN, floorLibrary); break;
+                case 2: b = timeBlock(n, bare); break;
+                default: fb = timeBlock(floorN, floorBare); break;
+            }
+        }
+        rounds.add(a, b);
+        floor.add(fa, fb);
+    }
+    record(name, rounds, library, bare, perCall);
+    record(floorName, floor, floorLibrary, floorBare, floorPerCall);
+    return spread(rounds.own).median / spread(floor.own).median;
 }
 
 void printResults() {
@@ -206,15 +263,28 @@ void printResults() {
     }
 }
 
-// Checks a target over the results whose names start with prefix.
-bool target(const char* what, const char* prefix, double limit) {
+// Checks a target over the results whose names start with prefix, but for
+// the one named except.
+bool target(const char* what, const char* prefix, double limit, const char* except = "") {
     double worst = 0;
     for (const Result& r : gResults) {
-        if (r.name.compare(0, strlen(prefix), prefix) == 0) worst = std::max(worst, r.ratio.median);
+        if (r.name.compare(0, strlen(prefix), prefix) == 0 && r.name != except)
+            worst = std::max(worst, r.ratio.median);
     }
     bool met = worst <= limit;
     printf("target %s: library/bare <= %.2f: %s (worst median %.3f)\n", what, limit,
            met ? "met" : "MISSED", worst);
+    return met;
+}
+
+// The joystick read's own cost against the floor's, as measureJoystick left
+// it.
+double gReadOverFloor = 0;
+
+bool ownTarget(const char* what, double limit) {
+    bool met = gReadOverFloor <= limit;
+    printf("target %s: own ns/call <= %.1f x the floor's: %s (%.2f x)\n", what, limit,
+           met ? "met" : "MISSED", gReadOverFloor);
     return met;
 }
 
@@ -418,14 +488,13 @@ bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
     int32_t axes[kJoystickAxisCount], povs[kJoystickPovCount], extended[kJoystickExtendedCount];
     uint8_t buttons[kJoystickButtonCount];
     DIJOYSTATE2 raw;
-    measure(
+    gFloorRecord = &raw;
+    gReadOverFloor = measureAgainstFloor(
         "getJoystickState", [&] { lib.joystick(0, axes, buttons, povs, extended); },
         [&] {
             joystick->Poll();
             joystick->GetDeviceState(sizeof raw, &raw);
-        });
-    gFloorRecord = &raw;
-    measure(
+        },
         "floor: copy the 176 bytes",
         [&] { gCopyJoystickOutputs(0, axes, buttons, povs, extended); },
         [&] { gCopyNothing(0, axes, buttons, povs, extended); });
@@ -527,10 +596,13 @@ int wineMode(Library& lib, DirectInputCreateAFn create) {
 
     printResults();
     printf("\n");
-    // The HID joystick read has no target of its own: its cost sits near the
-    // floor of storing the outputs, and the 1.05 of every read guards it.
-    bool met = target("every read on Wine's devices", "get", 1.05);
+    // The HID joystick read costs little more than storing its outputs, so
+    // its ratio to Wine's read measures Wine's speed: its target is its own
+    // cost against the floor's, with a loose ratio against regressions.
+    bool met = target("every other read on Wine's devices", "get", 1.05, "getJoystickState");
     if (stick) {
+        met = ownTarget("the HID joystick read", 1.5) && met;
+        met = target("the HID joystick read", "getJoystickState", 1.10) && met;
         met = target("the HID joystick open+close", "open+close joystick", 1.02) && met;
     } else {
         printf("no virtual HID joystick: its rows were not measured\n");

@@ -396,6 +396,16 @@ vjoy::JoystickInput patternAt(const vjoy::JoystickLayout& layout, double t) {
     return input;
 }
 
+volatile LONG gPatternStopped = 0;
+
+BOOL WINAPI stopPattern(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    InterlockedExchange(&gPatternStopped, 1);
+    return TRUE;
+}
+
+// Ends with every control at rest, when its time is up or on Ctrl+C (exit
+// code 130, as the replay's).
 int pattern(int argc, char** argv) {
     if (argc != 4) return bad("pattern needs a joystick id and the seconds to run");
     long long seconds;
@@ -406,13 +416,25 @@ int pattern(int argc, char** argv) {
     vjoy::JoystickInput input;
     int id, code;
     if (!readDevice(bus, argv[2], &id, &controller, &input, &code)) return code;
-    for (DWORD start = GetTickCount();; Sleep(15)) {
+    InterlockedExchange(&gPatternStopped, 0);
+    SetConsoleCtrlHandler(stopPattern, TRUE);
+    bool gone = false;
+    for (DWORD start = GetTickCount(); !gPatternStopped; Sleep(15)) {
         double t = (GetTickCount() - start) / 1000.0;
-        if (t >= static_cast<double>(seconds)) return 0;
+        if (t >= static_cast<double>(seconds)) break;
         if (!bus.setInput(id, controller.layout, patternAt(controller.layout, t))) {
-            return failed("joystick " + std::to_string(id) + " is gone");
+            gone = true;
+            break;
         }
     }
+    gone = gone || !bus.setInput(id, controller.layout, vjoy::atRest(controller.layout));
+    SetConsoleCtrlHandler(stopPattern, FALSE);
+    if (gone) return failed("joystick " + std::to_string(id) + " is gone");
+    if (gPatternStopped) {
+        fputs("voveved-virtual-devices: stopped; the joystick is at rest\n", stderr);
+        return 130;
+    }
+    return 0;
 }
 
 int unplug(int argc, char** argv) {
