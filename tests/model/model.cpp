@@ -60,7 +60,7 @@ void SimModel::failCall(int method, int target, int nth, HRESULT hr) {
 
 size_t SimModel::begin(int method, int target, int face, DWORD arg, int extraTarget, bool* faulted,
                        HRESULT* fault) {
-    log.push_back(SimCall{method, target, face, S_OK, arg});
+    log.push_back(SimCall{method, target, face, S_OK, arg, 0});
     *faulted = false;
     *fault = S_OK;
     // Every matching fault counts the call; the earliest one due fires.

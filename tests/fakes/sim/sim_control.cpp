@@ -2,6 +2,7 @@
 // every simulated method goes through.
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "sim_internal.h"
@@ -10,6 +11,11 @@
 namespace sim {
 
 World world;
+
+std::recursive_mutex& worldLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 namespace {
 
@@ -134,7 +140,7 @@ Call::Call(int method, int target, int face, DWORD arg, int extraTarget) : epoch
         ++world.counts[countIndex(target, method)];
         if (world.log.size() < kMaxLog) {
             entry_ = int(world.log.size());
-            world.log.push_back(SimCall{method, target, face, S_OK, arg});
+            world.log.push_back(SimCall{method, target, face, S_OK, arg, GetTickCount()});
         }
     }
     if (world.faults.empty() || unfailable(method)) return;
@@ -170,6 +176,7 @@ using namespace sim;
 extern "C" {
 
 void simReset(void) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     // Objects are not freed: a library may still hold them, and calls on them
     // must stay detectable instead of touching freed memory.
     unsigned epoch = world.epoch + 1;
@@ -179,6 +186,7 @@ void simReset(void) {
 
 int simAddDevice(int kind, const char* name, const GUID* guid, DWORD axes, DWORD buttons,
                  DWORD povs) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (kind != SIM_JOYSTICK && kind != SIM_KEYBOARD && kind != SIM_MOUSE) return -1;
     int id = int(world.devices.size());
     Device d{};
@@ -201,23 +209,44 @@ int simAddDevice(int kind, const char* name, const GUID* guid, DWORD axes, DWORD
     for (DWORD i = 0; i < axes; ++i) d.axisTypes.push_back(DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(i));
     d.pollResult = DI_OK;
     world.devices.push_back(std::move(d));
+    world.order.push_back(id);
     sizeCounts(world);
     return id;
 }
 
 void simRemoveDevice(int id) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (Device* d = findDevice(id)) d->attached = false;
 }
 
+int simReplaceDevice(int id, const char* name) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
+    Device* old = findDevice(id);
+    if (!old) return -1;
+    old->attached = false;
+    int added = simAddDevice(old->kind, name, nullptr, old->axes, old->buttons, old->povs);
+    world.order.pop_back();
+    world.order.insert(std::find(world.order.begin(), world.order.end(), id), added);
+    return added;
+}
+
+void simDelayListing(int id, int enumerations) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
+    if (Device* d = findDevice(id)) d->unlistedFor = enumerations;
+}
+
 void simDeviceGuid(int id, GUID* guid) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (Device* d = findDevice(id)) *guid = d->guid;
 }
 
 void simSetAxisObjects(int id, const DWORD* types, int count) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (Device* d = findDevice(id)) d->axisTypes.assign(types, types + (count > 0 ? count : 0));
 }
 
 int simAxisRange(int id, DWORD type, LONG* min, LONG* max) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     Device* d = findDevice(id);
     if (!d) return 0;
     for (const AxisRange& r : d->ranges) {
@@ -230,6 +259,7 @@ int simAxisRange(int id, DWORD type, LONG* min, LONG* max) {
 }
 
 void simSetState(int id, const void* state, int size) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     Device* d = findDevice(id);
     if (!d || size <= 0) return;
     memcpy(d->state, state, size_t(size) < stateSize(d->kind) ? size_t(size) : stateSize(d->kind));
@@ -242,6 +272,7 @@ void simSetState(int id, const void* state, int size) {
 }
 
 void simSetStateAfterAcquire(int id, const void* state, int size) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     Device* d = findDevice(id);
     if (!d || size <= 0) return;
     const BYTE* bytes = static_cast<const BYTE*>(state);
@@ -250,12 +281,30 @@ void simSetStateAfterAcquire(int id, const void* state, int size) {
 }
 
 void simGetState(int id, void* state, int size) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     Device* d = findDevice(id);
     if (!d || size <= 0) return;
     memcpy(state, d->state, size_t(size) < stateSize(d->kind) ? size_t(size) : stateSize(d->kind));
 }
 
+void simPlayStates(int id, const void* states, int size, int count, DWORD holdMs) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
+    Device* d = findDevice(id);
+    if (!d || size <= 0 || count <= 0) return;
+    const BYTE* bytes = static_cast<const BYTE*>(states);
+    d->playback.clear();
+    for (int i = 1; i < count; ++i) {
+        const BYTE* record = bytes + size_t(i) * size_t(size);
+        d->playback.emplace_back(record, record + size);
+    }
+    simSetState(id, bytes, size);
+    d->playbackHoldMs = holdMs;
+    d->playbackSince = GetTickCount();
+    d->playbackRead = false;
+}
+
 void simLoseInput(int id) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     for (DeviceObject* o : world.deviceObjects) {
         if (o->device == id && o->live() && o->acquired) {
             o->acquired = false;
@@ -265,46 +314,56 @@ void simLoseInput(int id) {
 }
 
 void simSetPollResult(int id, HRESULT hr) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (Device* d = findDevice(id)) d->pollResult = hr;
 }
 
 void simFailCall(int method, int target, int nth, HRESULT hr) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (nth < 1 || method < 0 || method >= SIM_METHOD_COUNT || unfailable(method)) return;
     world.faults.push_back(Fault{method, target, nth, hr});
 }
 
 void simClearFaults(void) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     world.faults.clear();
 }
 
 void simIgnoreEnumStop(int on) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     world.ignoreEnumStop = on != 0;
 }
 
 void simEnumObjectsPassesFailure(int on) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     world.enumObjectsPassesFailure = on != 0;
 }
 
 void simSetLogging(int on) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     world.logging = on != 0;
 }
 
 int simLogLength(void) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     return int(world.log.size());
 }
 
 int simLogEntry(int i, SimCall* call) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (i < 0 || size_t(i) >= world.log.size()) return 0;
     *call = world.log[size_t(i)];
     return 1;
 }
 
 void simClearLog(void) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     world.log.clear();
     world.counts.assign(world.counts.size(), 0);
 }
 
 int simCallCount(int method, int target) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (method < 0 || method >= SIM_METHOD_COUNT) return 0;
     if (target != SIM_ANY) {
         size_t i = countIndex(target, method);
@@ -317,6 +376,7 @@ int simCallCount(int method, int target) {
 }
 
 int simLiveRefs(void) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     int total = 0;
     for (const DirectInputObject* o : world.inputs) {
         if (o->live()) total += int(o->refs);
@@ -328,6 +388,7 @@ int simLiveRefs(void) {
 }
 
 int simDeviceRefs(int id) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     int total = 0;
     for (const DeviceObject* o : world.deviceObjects) {
         if (o->device == id && o->live()) total += int(o->refs());
@@ -336,12 +397,14 @@ int simDeviceRefs(int id) {
 }
 
 int simDirectInputObjects(void) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     int total = 0;
     for (const DirectInputObject* o : world.inputs) total += o->live() ? 1 : 0;
     return total;
 }
 
 int simIsAcquired(int id) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     for (const DeviceObject* o : world.deviceObjects) {
         if (o->device == id && o->live() && o->acquired) return 1;
     }
@@ -349,10 +412,12 @@ int simIsAcquired(int id) {
 }
 
 int simViolationCount(void) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     return world.violationCount;
 }
 
 const char* simViolation(int i) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (i < 0 || size_t(i) >= world.violations.size()) return nullptr;
     return world.violations[size_t(i)].c_str();
 }

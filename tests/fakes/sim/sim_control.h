@@ -86,6 +86,7 @@ struct SimCall {
     HRESULT result;  // what the call returned (for AddRef/Release: the new count)
     DWORD arg;       // EnumDevices: device type; EnumObjects: flags;
                      // GetDeviceState: size; SetProperty: dwObj; otherwise 0
+    DWORD time;      // GetTickCount when the call came
 };
 
 // Forgets every device, object, fault, log entry, violation and option.
@@ -99,6 +100,14 @@ SIM_API int simAddDevice(int kind, const char* name, const GUID* guid, DWORD axe
 // Detaches a device: it no longer enumerates and CreateDevice with its GUID
 // fails with DIERR_DEVICENOTREG; objects already created for it stay usable.
 SIM_API void simRemoveDevice(int id);
+// As a device of another name plugged where one was unplugged: detaches
+// device id and attaches a new device of its kind and counts named name, at
+// its place in the enumeration order. Returns the new device's id.
+SIM_API int simReplaceDevice(int id, const char* name);
+// As DirectInput lists a plugged device some time after the system notified
+// it: the device is left out of the next `enumerations` EnumDevices calls of
+// its kind, from any DirectInput object (CreateDevice finds it all along).
+SIM_API void simDelayListing(int id, int enumerations);
 SIM_API void simDeviceGuid(int id, GUID* guid);
 
 // Objects EnumObjects(DIDFT_AXIS) reports for a device, by dwType. By default
@@ -118,6 +127,12 @@ SIM_API void simGetState(int id, void* state, int size);
 // Input that arrives just after the device's next Acquire: the state becomes
 // current then, keys in it count as pressed while acquired.
 SIM_API void simSetStateAfterAcquire(int id, const void* state, int size);
+
+// Steps the device's state through count records of size bytes each (size as
+// simSetState's), starting now: each is current for at least holdMs and until
+// a GetDeviceState has read it, so that none is lost however late the reads
+// come; the last one stays.
+SIM_API void simPlayStates(int id, const void* states, int size, int count, DWORD holdMs);
 
 // Every acquired object of the device loses input: it becomes unacquired and
 // GetDeviceState answers DIERR_INPUTLOST until it is acquired again.

@@ -284,7 +284,15 @@ HRESULT DeviceFace::GetDeviceState(DWORD size, LPVOID data) {
         violation("GetDeviceState: null buffer");
         return call.finish(DIERR_INVALIDPARAM);
     }
+    if (!d.playback.empty() && d.playbackRead &&
+        GetTickCount() - d.playbackSince >= d.playbackHoldMs) {
+        simSetState(object->device, d.playback.front().data(), int(d.playback.front().size()));
+        d.playback.pop_front();
+        d.playbackSince = GetTickCount();
+        d.playbackRead = false;
+    }
     memcpy(data, d.state, size);
+    d.playbackRead = true;
     for (size_t k = 0; k < object->heldAtAcquire.size(); ++k) {
         if (object->heldAtAcquire[k]) static_cast<BYTE*>(data)[k] = 0;
     }

@@ -1,4 +1,5 @@
 // DirectInputCreateA and the IDirectInputA object it hands out.
+#include <algorithm>
 #include <cstring>
 
 #include "sim_objects.h"
@@ -112,11 +113,22 @@ HRESULT DirectInputObject::EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA call
         violation("EnumDevices: null callback");
         return call.finish(DIERR_INVALIDPARAM);
     }
-    // By index: the callback may add or reset devices.
-    for (size_t i = 0; i < world.devices.size(); ++i) {
-        if (!world.devices[i].attached || world.devices[i].kind != kind) continue;
+    std::vector<int> unlisted;
+    for (Device& d : world.devices) {
+        if (d.attached && d.kind == kind && d.unlistedFor > 0) {
+            --d.unlistedFor;
+            unlisted.push_back(int(&d - world.devices.data()));
+        }
+    }
+    // By position: the callback may add or reset devices.
+    for (size_t i = 0; i < world.order.size(); ++i) {
+        int id = world.order[i];
+        const Device* d = findDevice(id);
+        if (!d || !d->attached || d->kind != kind ||
+            std::find(unlisted.begin(), unlisted.end(), id) != unlisted.end())
+            continue;
         DIDEVICEINSTANCEA instance;
-        describe(world.devices[i], &instance);
+        describe(*d, &instance);
         BOOL answer = callback(&instance, ref);
         if (answer == DIENUM_CONTINUE) continue;
         if (answer != DIENUM_STOP) {

@@ -5,6 +5,7 @@
 #include <dinput.h>
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ struct Device {
     BYTE state[sizeof(DIJOYSTATE2)];
     std::vector<BYTE> afterAcquire;  // simSetStateAfterAcquire's state, until then
     HRESULT pollResult;
+    int unlistedFor;  // enumerations of its kind that still leave it out
+    // simPlayStates' records still to come, and when the current one began
+    // and whether a read has seen it.
+    std::deque<std::vector<BYTE>> playback;
+    DWORD playbackHoldMs;
+    DWORD playbackSince;
+    bool playbackRead;
 };
 
 class DirectInputObject;
@@ -47,7 +55,8 @@ struct World {
     // Objects remember the epoch they were made in; simReset starts a new one,
     // so objects a library still holds from before are recognised as stale.
     unsigned epoch = 1;
-    std::vector<Device> devices;
+    std::vector<Device> devices;  // by id
+    std::vector<int> order;       // ids in enumeration order
     std::vector<DirectInputObject*> inputs;
     std::vector<DeviceObject*> deviceObjects;
     std::vector<Fault> faults;
@@ -63,6 +72,9 @@ struct World {
 };
 
 extern World world;
+// Tests change the world from their own threads while the code under test
+// calls it: every method and control call holds this.
+std::recursive_mutex& worldLock();
 
 Device* findDevice(int id);
 // The attached device with that instance GUID, or -1.
@@ -86,6 +98,7 @@ public:
     HRESULT finish(HRESULT result);
 
 private:
+    std::lock_guard<std::recursive_mutex> lock_{worldLock()};
     unsigned epoch_;
     int entry_ = -1;
     bool faulted_ = false;

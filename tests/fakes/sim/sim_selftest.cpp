@@ -128,6 +128,78 @@ TEST_F(Sim, EnumeratesAttachedDevicesOfTheKindInOrder) {
     di->Release();
 }
 
+// What plugging does to a listing: a device listed only some enumerations
+// after it came, one of another name in the place of one that went, the
+// devices after one that went moving up.
+TEST_F(Sim, ListingsFollowPluggingAsDirectInputsDo) {
+    int a = simAddDevice(SIM_JOYSTICK, "Stick A", nullptr, 2, 4, 1);
+    int b = simAddDevice(SIM_JOYSTICK, "Stick B", nullptr, 2, 4, 1);
+    int late = simAddDevice(SIM_JOYSTICK, "Late", nullptr, 2, 4, 1);
+    simDelayListing(late, 2);
+    IDirectInputA* di = input();
+    auto names = [&] {
+        Seen seen;
+        EXPECT_EQ(DI_OK, di->EnumDevices(DIDEVTYPE_JOYSTICK, collect, &seen, DIEDFL_ATTACHEDONLY));
+        return seen.names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(), (Names{"Stick A", "Stick B"}));
+    // Other kinds' enumerations do not count.
+    Seen keyboards;
+    di->EnumDevices(DIDEVTYPE_KEYBOARD, collect, &keyboards, DIEDFL_ATTACHEDONLY);
+    EXPECT_EQ(names(), (Names{"Stick A", "Stick B"}));
+    EXPECT_EQ(names(), (Names{"Stick A", "Stick B", "Late"}));
+    IDirectInputDeviceA* device = open(di, late);
+    device->Release();
+
+    int other = simReplaceDevice(a, "Other");
+    EXPECT_EQ(names(), (Names{"Other", "Stick B", "Late"}));
+    simRemoveDevice(other);
+    EXPECT_EQ(names(), (Names{"Stick B", "Late"}));
+    GUID guid;
+    simDeviceGuid(b, &guid);
+    Seen seen;
+    di->EnumDevices(DIDEVTYPE_JOYSTICK, collect, &seen, DIEDFL_ATTACHEDONLY);
+    EXPECT_TRUE(IsEqualGUID(guid, seen.guids[0]));
+    di->Release();
+    EXPECT_EQ(0, simViolationCount());
+}
+
+// Played states: each is read at least once, and lasts at least its time.
+TEST_F(Sim, PlayedStatesAreEachReadAndLastTheirTime) {
+    int id = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 4, 0);
+    DIJOYSTATE2 states[3] = {};
+    for (int i = 0; i < 3; ++i) states[i].lX = 100 * (i + 1);
+    IDirectInputA* di = input();
+    IDirectInputDeviceA* device = open(di, id);
+    EXPECT_EQ(DI_OK, device->SetDataFormat(&c_dfDIJoystick2));
+    EXPECT_EQ(DI_OK, device->Acquire());
+    simPlayStates(id, states, sizeof states[0], 3, 50);
+    Sleep(200);  // no read meanwhile: nothing is skipped
+    std::vector<LONG> seen;
+    std::vector<DWORD> times;
+    DWORD start = GetTickCount();
+    while (seen.size() < 3 && GetTickCount() - start < 10000) {
+        DIJOYSTATE2 read{};
+        EXPECT_EQ(DI_OK, device->GetDeviceState(sizeof read, &read));
+        if (seen.empty() || seen.back() != read.lX) {
+            seen.push_back(read.lX);
+            times.push_back(GetTickCount());
+        }
+        Sleep(1);
+    }
+    EXPECT_EQ(seen, (std::vector<LONG>{100, 200, 300}));
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_GE(times[2] - times[1], 45u);  // GetTickCount's steps
+    // Every call carries its time.
+    SimCall call;
+    ASSERT_TRUE(simLogEntry(simLogLength() - 1, &call));
+    EXPECT_GE(call.time, start);
+    EXPECT_LE(call.time, times[2]);
+    device->Release();
+    di->Release();
+}
+
 TEST_F(Sim, FacesCountApartAndTheObjectLivesWhileEitherHoldsIt) {
     int id = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 4, 0);
     IDirectInputA* di = input();
@@ -511,11 +583,11 @@ TEST_F(Sim, LogRecordsEachCallWithItsResultAndCanBeSwitchedOff) {
     EXPECT_EQ(DIERR_NOTACQUIRED, mouse->GetDeviceState(sizeof(DIMOUSESTATE), nullptr));
 
     const SimCall expected[] = {
-        {SIM_CREATE, SIM_DIRECTINPUT, SIM_FACE_NONE, DI_OK, 0},
-        {SIM_CREATEDEVICE, SIM_DIRECTINPUT, SIM_FACE_NONE, DI_OK, 0},
-        {SIM_DEV_QUERYINTERFACE, id, SIM_FACE_DEVICE, S_OK, 0},
-        {SIM_SETDATAFORMAT, id, SIM_FACE_DEVICE2, DI_OK, 0},
-        {SIM_GETDEVICESTATE, id, SIM_FACE_DEVICE, DIERR_NOTACQUIRED, sizeof(DIMOUSESTATE)},
+        {SIM_CREATE, SIM_DIRECTINPUT, SIM_FACE_NONE, DI_OK, 0, 0},
+        {SIM_CREATEDEVICE, SIM_DIRECTINPUT, SIM_FACE_NONE, DI_OK, 0, 0},
+        {SIM_DEV_QUERYINTERFACE, id, SIM_FACE_DEVICE, S_OK, 0, 0},
+        {SIM_SETDATAFORMAT, id, SIM_FACE_DEVICE2, DI_OK, 0, 0},
+        {SIM_GETDEVICESTATE, id, SIM_FACE_DEVICE, DIERR_NOTACQUIRED, sizeof(DIMOUSESTATE), 0},
     };
     ASSERT_EQ(int(std::size(expected)), simLogLength());
     for (int i = 0; i < simLogLength(); ++i) {
