@@ -1,26 +1,38 @@
 #!/bin/sh
-# Builds the recording reader's fuzzer natively (clang's libFuzzer with the
-# address and undefined behaviour sanitizers) and runs it over the corpus
-# in tests/fuzz/corpus and the tests' recordings; what it finds new is kept
-# in build-fuzz/corpus. A crash or sanitizer finding fails, with the input
+# Builds the fuzzers natively (clang's libFuzzer with the address and
+# undefined behaviour sanitizers) and runs each for half of SECONDS: the
+# recording reader's, over the corpus in tests/fuzz/corpus and the tests'
+# recordings, and the mouse motion planner's; what they find new is kept in
+# build-fuzz/. A crash, a hang or a sanitizer finding fails, with the input
 # that caused it written to build-fuzz/.
 # Usage: scripts/fuzz.sh [SECONDS]   (30 by default; the docs give a long run)
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 out=build-fuzz
-mkdir -p "$out/corpus" "$out/nlohmann-include"
+mkdir -p "$out/nlohmann-include"
 ln -sfn /usr/include/nlohmann "$out/nlohmann-include/nlohmann"
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -Wall -Wextra -Werror -DVOVEVED_API= -D__cdecl= \
-    -Iinclude -Itools -Itools/virtual_devices/tool -Itests/fuzz/stubs -isystem "$out/nlohmann-include" \
-    tests/fuzz/recording_fuzzer.cpp tools/recording/recording_reader.cpp \
+flags="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Wall -Wextra -Werror"
+clang++ $flags -DVOVEVED_API= -D__cdecl= -Iinclude -Itools -Itools/virtual_devices/tool -Itests/fuzz/stubs \
+    -isystem "$out/nlohmann-include" tests/fuzz/recording_fuzzer.cpp tools/recording/recording_reader.cpp \
     tools/virtual_devices/tool/recorded_name.cpp -o "$out/recording_fuzzer"
-"$out/recording_fuzzer" -max_total_time="$seconds" -print_final_stats=1 -dict=tests/fuzz/recording.dict \
-    -artifact_prefix="$out/" "$out/corpus" tests/fuzz/corpus tests/replay/recordings 2>"$out/fuzz.log" || {
-    tail -40 "$out/fuzz.log"
-    echo "fuzz: a finding, see $out/fuzz.log"
-    exit 1
+clang++ $flags -Itools/virtual_devices/tool tests/fuzz/motion_fuzzer.cpp \
+    tools/virtual_devices/tool/motion_steps.cpp -o "$out/motion_fuzzer"
+half=$(((seconds + 1) / 2))
+# run NAME OPTIONS SEEDS: one fuzzer for half the time; what it finds new goes
+# to the first corpus folder, build-fuzz/NAME-corpus, never to the tree's.
+run() {
+    name=$1 options=$2 seeds=$3
+    mkdir -p "$out/$name-corpus"
+    # shellcheck disable=SC2086 # options and seeds are lists
+    "$out/${name}_fuzzer" -max_total_time="$half" -timeout=5 -print_final_stats=1 -artifact_prefix="$out/" \
+        $options "$out/$name-corpus" $seeds >"$out/$name.log" 2>&1 || {
+        tail -40 "$out/$name.log"
+        echo "fuzz: $name: a finding, see $out/$name.log"
+        exit 1
+    }
+    echo "fuzz: $name: $(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$name.log") runs, no finding"
 }
-grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$out/fuzz.log"
+run recording -dict=tests/fuzz/recording.dict "tests/fuzz/corpus tests/replay/recordings"
+run motion "" ""
 echo "fuzz: no finding in $seconds s"

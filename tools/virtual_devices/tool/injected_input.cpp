@@ -8,8 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <initializer_list>
-
+#include "motion_steps.h"
 #include "readers/key_map.h"
 #include "voveved.h"
 
@@ -30,35 +29,6 @@ INPUT mouseInput(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
     input.mi.dwFlags = flags;
     return input;
 }
-
-// The pointer acceleration Wine applies to a step along one axis.
-struct Acceleration {
-    int threshold1 = 6, threshold2 = 10, level = 1;
-
-    int factor(int step) const {
-        int size = abs(step);
-        return level >= 2 && size > threshold2 ? 4 : level >= 1 && size > threshold1 ? 2 : 1;
-    }
-    // The largest step moved as sent: without acceleration, one small enough
-    // to find room for on any screen.
-    int plain() const {
-        if (level == 0) return 100;
-        return threshold1 > 1 ? threshold1 : 1;
-    }
-    // The step to send, along one axis, to move as much of left as one step
-    // can within room: the largest that the acceleration brings to no more.
-    int step(int left, int room) const {
-        int want = abs(left) < room ? abs(left) : room;
-        int s = want;
-        if (level >= 2 && want / 4 > threshold2)
-            s = want / 4;
-        else if (level >= 1 && want / 2 > threshold1)
-            s = want / 2 < threshold2 || level < 2 ? want / 2 : threshold2;
-        else if (want > plain())
-            s = plain();
-        return left < 0 ? -s : s;
-    }
-};
 
 // Brings the cursor back to the screen's centre when a step of dx, dy from
 // where it stands would end outside the screen, where it would stop.
@@ -131,26 +101,13 @@ bool sendKey(int position, bool down) {
 }
 
 bool sendMotion(int dx, int dy, const std::atomic<bool>* stop) {
-    Acceleration a = acceleration();
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    // Long motion one axis at a time, so that the acceleration of one axis's
-    // step never depends on the other's.
-    for (int* axis : {&dx, &dy}) {
-        int room = (axis == &dx ? width : height) / 2 - 1;
-        while (abs(*axis) > a.plain()) {
-            if (stop != nullptr && *stop) return false;
-            int s = a.step(*axis, room > a.plain() ? room : a.plain());
-            int moved = s * a.factor(s);
-            int x = axis == &dx ? moved : 0, y = axis == &dy ? moved : 0;
-            makeRoomFor(x, y);
-            if (!send(mouseInput(MOUSEEVENTF_MOVE, axis == &dx ? s : 0, axis == &dy ? s : 0)))
-                return false;
-            *axis -= moved;
-        }
+    for (const MotionStep& step : motionSteps(dx, dy, acceleration(), width, height)) {
+        if (stop != nullptr && *stop) return false;
+        makeRoomFor(step.movedX, step.movedY);
+        if (!send(mouseInput(MOUSEEVENTF_MOVE, step.sentX, step.sentY))) return false;
     }
-    if (dx == 0 && dy == 0) return true;
-    makeRoomFor(dx, dy);
-    return send(mouseInput(MOUSEEVENTF_MOVE, dx, dy));
+    return true;
 }
 
 bool sendMouseButton(int button, bool down) {

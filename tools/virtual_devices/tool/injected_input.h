@@ -16,10 +16,8 @@ int keyPosition(const char* text);
 // Relative motion that Wine's DirectInput mouse reads as exactly dx, dy:
 // Wine applies the pointer acceleration of SPI_GETMOUSE to injected motion
 // (doubling any step above the first threshold, 6 by default, and with
-// acceleration 2 quadrupling any above the second), so long motion goes as
-// few steps along one axis at a time, each sent at the size that the
-// acceleration brings to what it must move, and what is left within the
-// first threshold as one step unaccelerated; and since DirectInput takes
+// acceleration 2 quadrupling any above the second), so the motion goes as
+// the few steps motion_steps.h plans; and since DirectInput takes
 // motion from the cursor's movement, no step moves more than half the screen
 // and the cursor is brought back to the screen's centre whenever a step would
 // run it into an edge (moving the cursor itself is not motion to
