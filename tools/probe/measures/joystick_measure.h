@@ -43,6 +43,7 @@ public:
     double firstRead() const { return first_; }
     double lastRead() const { return last_; }
     const AxisMeasure& axis(int i) const { return axes_[i]; }
+    Rest rest(int axis, double now) const { return axes_[axis].rest(now); }
     const StickMeasure& stick(int i) const { return sticks_[i]; }
     bool isStick(int i) const;
     const ButtonMeasure& button(int i) const { return buttons_[i]; }
