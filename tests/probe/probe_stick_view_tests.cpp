@@ -27,7 +27,8 @@ struct StickFixture {
     // Reads of x, y at 30 a second from t for seconds; y shakes by noise each
     // way, read to read.
     double hold(double t, double seconds, int x, int y, int noise = 0) {
-        for (int i = 0; i < seconds * 30; ++i, t += 1.0 / 30) read(t, x, y + (i % 2 ? noise : -noise));
+        for (int i = 0; i < seconds * 30; ++i, t += 1.0 / 30)
+            read(t, x, y + (i % 2 ? noise : -noise));
         return t;
     }
     void read(double t, int x, int y) {
@@ -85,15 +86,19 @@ TEST(StickView, DriftAndNoiseShowOnceTheStickHasRested) {
     EXPECT_NE(rested.find("\n    " + noise + "\n"), std::string::npos) << rested;
     EXPECT_EQ(rested.find("leave the stick alone"), std::string::npos) << rested;
     // Rx/Ry, never moved, rest at the centre.
-    EXPECT_NE(rested.find("    Rx rests at 0, 0.0 % of half its range, shaking 0.0 % each way: "
-                          "within 2 % (drift) and 0.5 % (noise)\n"),
+    EXPECT_NE(rested.find("    Rx rests at 0, 0.0 % of half its range (drift beyond 2 %), "
+                          "shaking by 0.0 % each way (noise beyond 0.5 %)\n"),
               std::string::npos)
         << rested;
-    // Wrapped to a narrow window between words, indented.
-    for (const std::string& line : stickLines(f.view, 40, 0)) {
-        EXPECT_LE(line.size(), 40u) << line;
-        EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
-        EXPECT_NE(line.back(), ' ') << line;
+    // Wrapped to a narrow window between words, indented, a figure kept
+    // with its unit.
+    for (int width = 30; width <= 60; ++width) {
+        for (const std::string& line : stickLines(f.view, width, 0)) {
+            EXPECT_LE(line.size(), static_cast<size_t>(width)) << line;
+            EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
+            EXPECT_NE(line.back(), ' ') << line;
+            EXPECT_NE(line.find_first_not_of(' '), line.find('%')) << line;
+        }
     }
 }
 

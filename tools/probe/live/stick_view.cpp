@@ -36,6 +36,10 @@ void wrapText(std::vector<std::string>& lines, const std::string& text, int inde
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find(' ', at);
+        // A figure keeps its unit: "2 %" is never broken.
+        while (end != std::string::npos && text.compare(end + 1, 1, "%") == 0) {
+            end = text.find(' ', end + 1);
+        }
         if (end == std::string::npos) end = text.size();
         std::string word = text.substr(at, end - at);
         at = end + 1;
@@ -68,10 +72,11 @@ std::string gateLine(const JoystickMeasure& m, int k, const std::vector<Finding>
     for (const char* kind : {"squareGate", "unevenGate"}) {
         if (const Finding* f = findingOf(found, kind, name)) return f->message;
     }
-    return format("%s has a round gate: its least radius is %.2f of its greatest (uneven under "
-                  "%g), its diagonals reach %.2f times as far as its axes (square from %g)",
-                  name.c_str(), stick.roundness(), measures::kRoundness, stick.squareRatio(),
-                  measures::kSquareRatio);
+    return format(
+        "%s has a round gate: its least radius is %.2f of its greatest (uneven under "
+        "%g), its diagonals reach %.2f times as far as its axes (square from %g)",
+        name.c_str(), stick.roundness(), measures::kRoundness, stick.squareRatio(),
+        measures::kSquareRatio);
 }
 
 void restLines(std::vector<std::string>& lines, const JoystickMeasure& m, int k,
@@ -89,10 +94,10 @@ void restLines(std::vector<std::string>& lines, const JoystickMeasure& m, int k,
         if (noise) wrapText(lines, noise->message, 4, width);
         if (!drift && !noise) {
             wrapText(lines,
-                     format("%s rests at %.0f, %.1f %% of half its range, shaking %.1f %% each "
-                            "way: within %g %% (drift) and %g %% (noise)",
-                            name, rest.value, rest.offsetPercent(), rest.noisePercent(),
-                            measures::kDriftPercent, measures::kNoisePercent),
+                     format("%s rests at %.0f, %.1f %% of half its range (drift beyond %g "
+                            "%%), shaking by %.1f %% each way (noise beyond %g %%)",
+                            name, rest.value, rest.offsetPercent(), measures::kDriftPercent,
+                            rest.noisePercent(), measures::kNoisePercent),
                      4, width);
         }
     }

@@ -20,9 +20,9 @@ void measureView(DeviceView& view, double t) {
         return;
     }
     measure.readOk(t);
-    view.measuring = view.measuring || !device.awaitingReport ||
-                     memcmp(&view.reading.joystick, &device.preReport,
-                            sizeof device.preReport) != 0;
+    view.measuring =
+        view.measuring || !device.awaitingReport ||
+        memcmp(&view.reading.joystick, &device.preReport, sizeof device.preReport) != 0;
     if (view.measuring) measure.feed(measuredReading(view, t));
 }
 
