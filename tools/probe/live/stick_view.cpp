@@ -109,6 +109,20 @@ void restLines(std::vector<std::string>& lines, const JoystickMeasure& m, int k,
     }
 }
 
+bool hasFinding(const JoystickMeasure& m, const std::vector<int>& sticks) {
+    for (int k : sticks) {
+        measures::GateShape shape = m.stick(k).shape();
+        if (shape == measures::GateShape::square || shape == measures::GateShape::uneven) {
+            return true;
+        }
+        for (int axis : measures::kStickAxes[k]) {
+            measures::Rest rest = m.rest(axis, m.lastRead());
+            if (rest.drifts() || rest.noisy()) return true;
+        }
+    }
+    return false;
+}
+
 bool shown(const DeviceView& view, int axis) {
     return axis < view.device->info.axes || view.axisMoved[axis];
 }
@@ -171,7 +185,10 @@ std::vector<std::string> stickLines(const DeviceView& view, int width, int boxRo
             }
         }
     }
-    std::vector<Finding> found = measures::findingsOf(m, m.lastRead());
+    // The findings' words, looked up only when a stick has one to show: they
+    // take every read's interval, a cost that grows with the view's age.
+    std::vector<Finding> found;
+    if (hasFinding(m, sticks)) found = measures::findingsOf(m, m.lastRead());
     for (int k : sticks) {
         wrapText(lines, gateLine(m, k, found), 2, width);
         restLines(lines, m, k, found, width);
