@@ -1,6 +1,5 @@
 #include "live/stick_view.h"
 
-#include <stdarg.h>
 #include <stdio.h>
 
 #include "measures/findings.h"
@@ -10,22 +9,11 @@ namespace {
 using measures::Finding;
 using measures::JoystickMeasure;
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format(const char* pattern, ...) {
-    char text[400];
-    va_list args;
-    va_start(args, pattern);
-    vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
 // A value's cell among cells, -32768 in the first and 32767 in the last, 0
 // in the middle one (cells is odd).
 int cellOf(int value, int cells) {
     long long clamped = value < -32768 ? -32768 : value > 32767 ? 32767 : value;
-    return static_cast<int>(((clamped + 32768) * (cells - 1) * 2 + 65535) / (2 * 65535));
+    return static_cast<int>(((clamped + 32768) * (cells - 1) * 2 + 65535) / (2LL * 65535));
 }
 
 // text after indent, broken between words to fit width; continuation lines
@@ -65,18 +53,22 @@ const Finding* findingOf(const std::vector<Finding>& found, const char* kind,
 std::string gateLine(const JoystickMeasure& m, int k, const std::vector<Finding>& found) {
     const measures::StickMeasure& stick = m.stick(k);
     std::string name = measures::stickName(k);
+    char text[300];
     if (stick.shape() == measures::GateShape::notPushedRound) {
-        return format("%s: move the stick round its edge; its gate reached %d of %d directions",
-                      name.c_str(), stick.sectorsReached(), measures::kGateSectors);
+        snprintf(text, sizeof text,
+                 "%s: move the stick round its edge; its gate reached %d of %d directions",
+                 name.c_str(), stick.sectorsReached(), measures::kGateSectors);
+        return text;
     }
     for (const char* kind : {"squareGate", "unevenGate"}) {
         if (const Finding* f = findingOf(found, kind, name)) return f->message;
     }
-    return format(
-        "%s has a round gate: its least radius is %.2f of its greatest (uneven under "
-        "%g), its diagonals reach %.2f times as far as its axes (square from %g)",
-        name.c_str(), stick.roundness(), measures::kRoundness, stick.squareRatio(),
-        measures::kSquareRatio);
+    snprintf(text, sizeof text,
+             "%s has a round gate: its least radius is %.2f of its greatest (uneven under %g), "
+             "its diagonals reach %.2f times as far as its axes (square from %g)",
+             name.c_str(), stick.roundness(), measures::kRoundness, stick.squareRatio(),
+             measures::kSquareRatio);
+    return text;
 }
 
 void restLines(std::vector<std::string>& lines, const JoystickMeasure& m, int k,
@@ -93,19 +85,21 @@ void restLines(std::vector<std::string>& lines, const JoystickMeasure& m, int k,
         if (drift) wrapText(lines, drift->message, 4, width);
         if (noise) wrapText(lines, noise->message, 4, width);
         if (!drift && !noise) {
-            wrapText(lines,
-                     format("%s rests at %.0f, %.1f %% of half its range (drift beyond %g "
-                            "%%), shaking by %.1f %% each way (noise beyond %g %%)",
-                            name, rest.value, rest.offsetPercent(), measures::kDriftPercent,
-                            rest.noisePercent(), measures::kNoisePercent),
-                     4, width);
+            char text[300];
+            snprintf(text, sizeof text,
+                     "%s rests at %.0f, %.1f %% of half its range (drift beyond %g %%), shaking "
+                     "by %.1f %% each way (noise beyond %g %%)",
+                     name, rest.value, rest.offsetPercent(), measures::kDriftPercent,
+                     rest.noisePercent(), measures::kNoisePercent);
+            wrapText(lines, text, 4, width);
         }
     }
     if (!any) {
-        wrapText(lines,
-                 format("%s: leave the stick alone for %g s to measure its rest (drift, noise)",
-                        measures::stickName(k).c_str(), measures::kRestSeconds),
-                 2, width);
+        char text[200];
+        snprintf(text, sizeof text,
+                 "%s: leave the stick alone for %g s to measure its rest (drift, noise)",
+                 measures::stickName(k).c_str(), measures::kRestSeconds);
+        wrapText(lines, text, 2, width);
     }
 }
 
