@@ -85,13 +85,61 @@ TEST(WatchLayout, FramesFitTheWindowAndShowOneDeviceWhenAllDoNot) {
 TEST(WatchLayout, TheWindowsLastRowStaysFree) {
     Fixture f;
     FrameHeader header{1, 30, "cursor 0, 0"};
-    const size_t tall = layoutFrame(header, f.views, 0, 120, 0).size();
-    std::vector<std::string> roomy = layoutFrame(header, f.views, 0, 120, tall + 1);
+    // The keyboard and the mouse: no sticks that could shrink to make room.
+    std::vector<DeviceView> views(f.views.begin() + 4, f.views.end());
+    const size_t tall = layoutFrame(header, views, 0, 120, 0).size();
+    std::vector<std::string> roomy = layoutFrame(header, views, 0, 120, tall + 1);
     EXPECT_EQ(roomy.size(), tall);
     EXPECT_NE(joined(roomy).find("mouse #0"), std::string::npos) << joined(roomy);
-    std::vector<std::string> exact = layoutFrame(header, f.views, 0, 120, tall);
+    std::vector<std::string> exact = layoutFrame(header, views, 0, 120, tall);
     EXPECT_LT(exact.size(), tall) << joined(exact);
-    EXPECT_NE(joined(exact).find("device 1/6"), std::string::npos) << joined(exact);
+    EXPECT_NE(joined(exact).find("device 1/2"), std::string::npos) << joined(exact);
+}
+
+// A joystick's sticks get the largest box that lets the frame fit, and the
+// box is left out, then the lines below it, when the window is small.
+TEST(WatchLayout, SticksBoxesShrinkToFitAndAreLeftOutWhenSmall) {
+    Fixture f;
+    WatchedDevice stick = f.devices[0];
+    stick.info.axes = 6;
+    stick.info.buttons = 12;
+    stick.info.povs = 1;
+    std::vector<DeviceView> views = {f.views[0], f.views[5]};
+    views[0].device = &stick;
+    views[0].reading.joystick.axes[0] = 32767;
+    FrameHeader header{1, 30, "cursor 0, 0"};
+    const struct {
+        int width, height;
+        int boxRows;      // rows inside each box; 0: no box
+        bool stickLines;  // the lines on gate and rest
+        bool allFit;
+    } sizes[] = {
+        {120, 40, 11, true, true}, {80, 0, 11, true, true},  {80, 32, 11, true, true},
+        {80, 30, 9, true, true},   {80, 28, 7, true, true},  {80, 26, 5, true, true},
+        {80, 24, 0, true, true},   {80, 17, 0, false, true}, {40, 40, 7, true, true},
+        {30, 40, 5, true, true},   {28, 40, 0, true, true},  {80, 12, 0, false, false},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        std::vector<std::string> lines = layoutFrame(header, views, 0, size.width, size.height);
+        std::string text = joined(lines);
+        if (size.height > 0) {
+            EXPECT_LT(lines.size(), static_cast<size_t>(size.height)) << text;
+        }
+        int inside = 0;
+        for (const std::string& line : lines) {
+            EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << line;
+            inside += line.rfind("  |", 0) == 0;
+        }
+        EXPECT_EQ(inside, size.boxRows) << text;
+        // Both boxes on the same rows, the stick's dot on the right edge.
+        EXPECT_EQ(text.find("  +-X/Y-") != std::string::npos, size.boxRows > 0) << text;
+        EXPECT_EQ(text.find("-+  +-Rx/Ry-") != std::string::npos, size.boxRows > 0) << text;
+        EXPECT_EQ(text.find("@|  |") != std::string::npos, size.boxRows > 0) << text;
+        EXPECT_EQ(text.find("  X/Y: move the stick round") != std::string::npos, size.stickLines)
+            << text;
+        EXPECT_EQ(text.find("mouse #0") != std::string::npos, size.allFit) << text;
+    }
 }
 
 TEST(WatchLayout, TheSelectedDeviceIsTheOneShown) {

@@ -4,10 +4,11 @@
 # in place (the title stays on the first row, nothing scrolls into history)
 # at about 30 frames a second, no line may wrap, and q, Esc, Ctrl+C and
 # SIGTERM must each end it with the terminal usable (cursor shown). A virtual
-# joystick unplugged while watched shows as unplugged and, plugged back, is
-# read again; one plugged later is shown too. Ctrl+C ends the event stream
-# with its closing lines on lines of their own, and a recording as a user
-# ends it, with a file that replays.
+# joystick held off centre shows as a dot beside its box's centre and its
+# drift once it has rested; unplugged while watched it shows as unplugged
+# and, plugged back, is read again; one plugged later is shown too. Ctrl+C
+# ends the event stream with its closing lines on lines of their own, and a
+# recording as a user ends it, with a file that replays.
 # Usage: watch_tty_test.sh BIN_DIR
 set -eu
 bin=$1
@@ -98,6 +99,18 @@ tmx new-session -d -s view -x 120 -y 40 \
     "cd '$bin'; wine voveved-probe.exe --watch; echo \"exit=\$?\"; sleep 60"
 wait_for 'joystick #0 "Tty Stick"'
 wait_for '^  X  \['
+# Pushed and let go off centre, the stick rests there: its dot beside the
+# box's centre, its drift named with the threshold once it has rested a
+# second. (A step smaller than the rest band would belong to the rest.)
+joystick set "$first" --axis X 20000 >/dev/null
+wait_for '^  X  \[.*\]  20000$'
+joystick set "$first" --axis X 1800 >/dev/null
+wait_for '^    X rests at 1800, 5\.5 % of half its range, beyond 2 %$'
+screen | grep -q '^  +-X/Y-*+  +-Rx/Ry-*+$' || fail "no stick boxes"
+screen | grep -q '^  |[ .]*+@[ .]*|  |[ .]*@[ .]*|$' || fail "the dot is not right of the centre"
+screen | grep -q '^    Y rests at 0, 0\.0 % of half its range' || fail "no rest of Y"
+screen | grep -q '^  X/Y: move the stick round its edge' || fail "no gate hint"
+echo "$size: the stick's drift shown"
 joystick unplug "$first"
 wait_for '^  unplugged: shown again when it is back'
 screen | grep -q 'keyboard #0 "Wine Keyboard"' || fail "the keyboard left the view"

@@ -12,6 +12,7 @@
 #include "report/exit_codes.h"
 #include "report/failures.h"
 #include "report/text_output.h"
+#include "live/view_measure.h"
 #include "live/watch_layout.h"
 
 namespace {
@@ -61,6 +62,14 @@ bool update(DeviceView& view, const ProbeLibrary& lib) {
     return true;
 }
 
+// Reads the view's device as update does and measures what it read, at the
+// seconds since start.
+bool updateMeasured(DeviceView& view, const ProbeLibrary& lib, Clock::time_point start) {
+    bool read = update(view, lib);
+    measureView(view, std::chrono::duration<double>(Clock::now() - start).count());
+    return read;
+}
+
 std::string cursorText(const ProbeLibrary& lib) {
     int32_t x = 0, y = 0;
     InputStatus status = lib.getCursorPosition(&x, &y);
@@ -99,7 +108,7 @@ void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::
         bool failing = false;
         for (size_t i = 0; i < views.size(); ++i) {
             // An unplugged device is not read: its last reading is history.
-            if (update(views[i], lib)) {
+            if (updateMeasured(views[i], lib, start)) {
                 if (events) events->reading(session, i, views[i].reading);
                 failing = failing || views[i].reading.status != kInputOk;
             }
@@ -109,7 +118,9 @@ void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::
             if (events) events->replugged(session, replugs);
             attachViews(views, session);
             for (size_t i = 0; i < views.size(); ++i) {
-                if (update(views[i], lib) && events) events->reading(session, i, views[i].reading);
+                if (updateMeasured(views[i], lib, start) && events) {
+                    events->reading(session, i, views[i].reading);
+                }
             }
         }
         if (events) events->flush();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "live/stick_view.h"
 #include "report/failures.h"
 #include "report/names.h"
 
@@ -41,7 +42,26 @@ std::string axisBar(int32_t value, int cells) {
     return "[" + bar + "]";
 }
 
-void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int width) {
+void buttonLines(std::vector<std::string>& lines, const JoystickValues& values, int buttons,
+                 int width) {
+    // Every button as a cell, [n] while down, so that a grid shows which is which.
+    int perRow = std::max(1, (width - 2) / 4);
+    lines.push_back(cut("  buttons", width));
+    std::string row = "  ";
+    for (int i = 0; i < buttons; ++i) {
+        char cell[8];
+        bool down = values.buttons[i] != 0;
+        snprintf(cell, sizeof cell, down ? "[%2d]" : " %2d ", i);
+        row += cell;
+        if ((i + 1) % perRow == 0 || i + 1 == buttons) {
+            lines.push_back(cut(row, width));
+            row = "  ";
+        }
+    }
+}
+
+void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int width,
+                   int boxRows) {
     const DeviceReport& info = view.device->info;
     const JoystickValues& values = view.reading.joystick;
     // An odd number of cells, so that 0 falls on the centre mark.
@@ -68,22 +88,10 @@ void joystickLines(std::vector<std::string>& lines, const DeviceView& view, int 
         wrapItems(lines, "  POV", povs, width);
     }
     int buttons = std::min<int32_t>(info.buttons, kJoystickButtonCount);
-    if (buttons <= 0) {
-        return;
-    }
-    // Every button as a cell, [n] while down, so that a grid shows which is which.
-    int perRow = std::max(1, (width - 2) / 4);
-    lines.push_back(cut("  buttons", width));
-    std::string row = "  ";
-    for (int i = 0; i < buttons; ++i) {
-        char cell[8];
-        bool down = values.buttons[i] != 0;
-        snprintf(cell, sizeof cell, down ? "[%2d]" : " %2d ", i);
-        row += cell;
-        if ((i + 1) % perRow == 0 || i + 1 == buttons) {
-            lines.push_back(cut(row, width));
-            row = "  ";
-        }
+    if (buttons > 0) buttonLines(lines, values, buttons, width);
+    if (boxRows != kNoSticks) {
+        std::vector<std::string> sticks = stickLines(view, width, boxRows);
+        lines.insert(lines.end(), sticks.begin(), sticks.end());
     }
 }
 
@@ -93,7 +101,7 @@ std::string signedNumber(int64_t value) {
 
 }  // namespace
 
-std::vector<std::string> deviceLines(const DeviceView& view, int width) {
+std::vector<std::string> deviceLines(const DeviceView& view, int width, int boxRows) {
     const WatchedDevice& device = *view.device;
     std::vector<std::string> lines;
     lines.push_back(cut(std::string(kindName(device.kind)) + " #" +
@@ -143,7 +151,7 @@ std::vector<std::string> deviceLines(const DeviceView& view, int width) {
             break;
         }
         case kDeviceJoystick:
-            joystickLines(lines, view, width);
+            joystickLines(lines, view, width, boxRows);
             break;
     }
     return lines;
@@ -155,13 +163,29 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
     // The window's last row stays free: the cursor waits there, so that what
     // the probe prints after the view comes below the last frame.
     int rows = height > 1 ? height - 1 : height;
+    // Every device with the largest sticks that let all fit; failing that,
+    // the selected one with the largest that let it fit.
+    std::vector<int> sizes(std::begin(kBoxRows), std::end(kBoxRows));
+    sizes.push_back(0);
+    sizes.push_back(kNoSticks);
     std::vector<std::vector<std::string>> blocks;
-    size_t total = 2;  // the title and the cursor
-    for (const DeviceView& view : devices) {
-        blocks.push_back(deviceLines(view, width));
-        total += blocks.back().size();
+    bool allFit = false;
+    for (int boxRows : sizes) {
+        blocks.clear();
+        size_t total = 2;  // the title and the cursor
+        for (const DeviceView& view : devices) {
+            blocks.push_back(deviceLines(view, width, boxRows));
+            total += blocks.back().size();
+        }
+        allFit = rows <= 0 || total <= static_cast<size_t>(rows);
+        if (allFit) break;
     }
-    bool allFit = rows <= 0 || total <= static_cast<size_t>(rows);
+    if (!allFit && selected < devices.size()) {
+        for (int boxRows : sizes) {
+            blocks[selected] = deviceLines(devices[selected], width, boxRows);
+            if (2 + blocks[selected].size() <= static_cast<size_t>(rows)) break;
+        }
+    }
 
     char rate[32];
     snprintf(rate, sizeof rate, "%.1f fps", header.fps);
