@@ -98,9 +98,10 @@ void povFindings(const JoystickMeasure& m, std::vector<Finding>* out) {
         if (p.skips() == 0) continue;
         std::string name = "POV " + std::to_string(i);
         out->push_back({"povSkip", name, -1,
-                        format("%s skips a direction %d times (the last from %d to %d degrees): "
+                        format("%s skips a direction %d time%s (the last from %d to %d degrees): "
                                "it moved to a direction not beside the one it showed",
-                               name.c_str(), p.skips(), p.lastSkipFrom(), p.lastSkipTo())});
+                               name.c_str(), p.skips(), p.skips() == 1 ? "" : "s", p.lastSkipFrom(),
+                               p.lastSkipTo())});
     }
 }
 
