@@ -85,7 +85,7 @@ const std::vector<PlantedFault>& plantedFaults() {
         {"reach80",
          "the stick reaches 80 % of its range",
          {"reach", "reach"},
-         "80.0 % of half its range at most one way, short of 95 %"},
+         "one way only 80.0 % of half its range, short of 95 %"},
         {"squareGate", "a square gate", {"squareGate"}, "X/Y has a square gate"},
         {"chatter",
          "button 1 bounces: a press and a release of a single read",

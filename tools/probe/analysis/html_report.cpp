@@ -215,7 +215,7 @@ void writeTimeline(const Analysis& a, const DeviceAnalysis& d, std::ostream& out
             out << "<rect class=\"rest-band\" data-axis=\"" << name << "\" x=\""
                 << num(scale.x(rest.start)) << "\" y=\"" << num(y) << "\" width=\""
                 << num(rest.seconds / scale.span() * kPlotWidth) << "\" height=\""
-                << num(h < 1 ? 1 : h) << "\"/>\n";
+                << num(h < 3 ? 3 : h) << "\"/>\n";
         }
         out << "<polyline class=\"axis-trace\" data-axis=\"" << name << "\" points=\""
             << axisPoints(j.readings, i, scale, a.end, top) << "\"/>\n";

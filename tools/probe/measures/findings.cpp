@@ -41,7 +41,7 @@ void axisFindings(const JoystickMeasure& m, double now, std::vector<Finding>* ou
         if (axis.shortOfReach()) {
             out->push_back(
                 {"reach", name, -1,
-                 format("%s reaches %d..%d, %.1f %% of half its range at most one way, "
+                 format("%s reaches %d..%d: one way only %.1f %% of half its range, "
                         "short of %g %%",
                         name, axis.min(), axis.max(), axis.reachPercent(), kReachPercent)});
         }
