@@ -8,9 +8,11 @@ namespace measures {
 
 namespace {
 
+// A finding's line; printf's checks of the pattern against the values are
+// worth the C-style variadic function.
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-std::string format(const char* pattern, ...) {
+std::string format(const char* pattern, ...) {  // NOLINT(cert-dcl50-cpp): see above
     char text[400];
     va_list args;
     va_start(args, pattern);
