@@ -111,7 +111,7 @@ TEST_F(Planted, KeyboardAndMouseGiveCounts) {
     EXPECT_EQ(out.find("\"A\""), std::string::npos) << out;
 }
 
-TEST_F(Planted, DeviceChoosesOneAndAMissingOneIsRefused) {
+TEST_F(Planted, ArgumentsAreCheckedAndHelpNamesAnalyse) {
     std::string recording = pagePath("drift", ".jsonl");
     ASSERT_TRUE(writePlantedRecording("drift", recording));
     std::string out, err;
@@ -126,6 +126,12 @@ TEST_F(Planted, DeviceChoosesOneAndAMissingOneIsRefused) {
     EXPECT_EQ(probe({"analyse"}, &out, &err), 2);
     EXPECT_EQ(probe({"analyse", recording, "--seconds", "3"}, &out, &err), 2);
     EXPECT_NE(err.find("unknown option \"--seconds\""), std::string::npos) << err;
+    EXPECT_EQ(probe({"analyse", recording, "--html"}, &out, &err), 2);
+    EXPECT_NE(err.find("--html needs a value"), std::string::npos) << err;
+    ASSERT_EQ(probe({"--help"}, &out, &err), 0);
+    EXPECT_NE(out.find("voveved-probe analyse FILE [--json] [--device KIND:INDEX] [--html OUT]"),
+              std::string::npos)
+        << out;
 }
 
 // The reader's complaint, file and line, is what analyse says of a bad file.

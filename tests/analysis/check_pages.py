@@ -47,12 +47,14 @@ class Dom(html.parser.HTMLParser):
 
 
 def chromium(binary, args, page):
-    # A profile of its own, so that runs side by side never share one.
+    # A profile of its own, so that runs side by side never share one, and
+    # its crash reports there too rather than in the user's home.
     with tempfile.TemporaryDirectory() as profile:
         command = [binary, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
                    "--force-device-scale-factor=1", "--user-data-dir=" + profile] + args + [
                        "file://" + os.path.abspath(page)]
-        done = subprocess.run(command, capture_output=True, timeout=300)
+        env = dict(os.environ, XDG_CONFIG_HOME=profile, XDG_CACHE_HOME=profile)
+        done = subprocess.run(command, capture_output=True, timeout=300, env=env)
     if done.returncode != 0:
         raise RuntimeError("chromium failed: %s" % done.stderr.decode(errors="replace")[-500:])
     return done.stdout

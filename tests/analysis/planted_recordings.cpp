@@ -65,6 +65,7 @@ Stick stickAt(const std::string& fault, double t, long read) {
     if (fault == "chatter" && ((c >= 5.0 && c < 5.01) || (c >= 5.02 && c < 5.3))) s.buttons |= 2u;
     if (fault == "stuck" && t >= 3.0) s.buttons |= 4u;
     if (c >= 2.0 && c < 4.4) s.pov = static_cast<int>((c - 2.0) / 0.3) * 45;
+    if (fault == "povSkip" && s.pov == 90) s.pov = 135;
     return s;
 }
 
@@ -84,7 +85,7 @@ const std::vector<PlantedFault>& plantedFaults() {
         {"reach80",
          "the stick reaches 80 % of its range",
          {"reach", "reach"},
-         "80.0 % of half its range at most one way, short of 95 %"},
+         "one way only 80.0 % of half its range, short of 95 %"},
         {"squareGate", "a square gate", {"squareGate"}, "X/Y has a square gate"},
         {"chatter",
          "button 1 bounces: a press and a release of a single read",
@@ -99,6 +100,15 @@ const std::vector<PlantedFault>& plantedFaults() {
          {"stall"},
          "reads stall for 0.410 s at 3.99 s, beyond 0.25 s"},
         {"unplug", "unplugged for 2 s", {"unplug"}, "unplugged at 8.50 s for 2.00 s"},
+        {"recorderGap", "the stall's hole, but the recorder's own gap", {}, ""},
+        {"readFailure",
+         "reads failing for 0.5 s",
+         {"readFailure"},
+         "reads fail at 8.50 s for 0.50 s"},
+        {"povSkip",
+         "the POV goes from 45 to 135 degrees",
+         {"povSkip"},
+         "POV 0 skips a direction 1 time (the last from 45 to 135 degrees)"},
     };
     return faults;
 }
@@ -131,7 +141,19 @@ bool writePlantedRecording(const std::string& fault, const std::string& path, do
         }
         if (c >= 9.5 && c < 9.6) w.line(t, "mouse", "\"motion\", \"dx\":3, \"dy\":-2");
         if (at(9.7)) w.line(t, "mouse", "\"wheel\", \"delta\":120");
-        if (fault == "stall" && t >= 4.0 && t < 4.4) continue;
+        bool stalled = fault == "stall" || fault == "recorderGap";
+        if (stalled && t >= 4.0 && t < 4.4) continue;
+        // The recorder saw its own reads late: the same hole is its gap.
+        if (fault == "recorderGap" && k == lround(4.4 * readsPerSecond)) {
+            w.raw("{\"t\":4.400, \"event\":\"gap\", \"seconds\":0.410}");
+        }
+        if (fault == "readFailure" && t >= 8.5 && t < 9.0) {
+            if (k == lround(8.5 * readsPerSecond)) w.line(t, "joystick", "\"readFailed\"");
+            continue;
+        }
+        if (fault == "readFailure" && k == lround(9.0 * readsPerSecond)) {
+            w.line(t, "joystick", "\"readOk\"");
+        }
         if (fault == "unplug" && !unplugged && t >= 8.5 && t < 10.5) {
             unplugged = true;
             w.line(t, "joystick", "\"unplugged\", \"name\":\"Planted Stick\"");

@@ -160,9 +160,9 @@ void writeTimeAxis(const TimeScale& scale, int y, std::ostream& out) {
         if (scale.span() / s <= 10) break;
     }
     out << "<g class=\"time-axis\">\n";
-    for (double t = ceil(scale.start() / step) * step; t <= scale.start() + scale.span() + 1e-9;
-         t += step) {
-        double x = scale.x(t);
+    double last = scale.start() + scale.span() + 1e-9;
+    for (long i = lround(ceil(scale.start() / step)); i * step <= last; ++i) {
+        double t = static_cast<double>(i) * step, x = scale.x(t);
         out << "<line x1=\"" << num(x) << "\" x2=\"" << num(x) << "\" y1=\"" << y << "\" y2=\""
             << y + 5 << "\"/><text x=\"" << num(x) << "\" y=\"" << y + 17 << "\">" << t
             << " s</text>\n";
@@ -215,7 +215,7 @@ void writeTimeline(const Analysis& a, const DeviceAnalysis& d, std::ostream& out
             out << "<rect class=\"rest-band\" data-axis=\"" << name << "\" x=\""
                 << num(scale.x(rest.start)) << "\" y=\"" << num(y) << "\" width=\""
                 << num(rest.seconds / scale.span() * kPlotWidth) << "\" height=\""
-                << num(h < 1 ? 1 : h) << "\"/>\n";
+                << num(h < 3 ? 3 : h) << "\"/>\n";
         }
         out << "<polyline class=\"axis-trace\" data-axis=\"" << name << "\" points=\""
             << axisPoints(j.readings, i, scale, a.end, top) << "\"/>\n";
@@ -311,20 +311,20 @@ void writeStick(const DeviceAnalysis& d, int k, double end, std::ostream& out) {
 
 void writeCompass(const measures::PovMeasure& p, int index, std::ostream& out) {
     constexpr int kSize = 160, kRadius = 60;
-    constexpr double kDegree = 3.141592653589793 / 180;
+    constexpr double kCentre = kSize / 2.0, kDegree = 3.141592653589793 / 180;
     out << "<figure class=\"pov\"><svg xmlns=\"http://www.w3.org/2000/svg\" data-pov=\"" << index
         << "\" width=\"" << kSize << "\" height=\"" << kSize << "\">\n<circle class=\"box\" cx=\""
         << kSize / 2 << "\" cy=\"" << kSize / 2 << "\" r=\"" << kRadius << "\"/>\n";
     for (int d = 0; d < measures::kPovDirections; ++d) {
-        double angle = d * 45 * kDegree, x = kSize / 2 + sin(angle) * kRadius,
-               y = kSize / 2 - cos(angle) * kRadius;
+        double angle = d * 45 * kDegree, x = kCentre + sin(angle) * kRadius,
+               y = kCentre - cos(angle) * kRadius;
         bool seen = p.seen(d) > 0;
         out << "<line class=\"" << (seen ? "pov-seen" : "pov-unseen") << "\" data-direction=\""
             << d * 45 << "\" x1=\"" << kSize / 2 << "\" y1=\"" << kSize / 2 << "\" x2=\"" << num(x)
             << "\" y2=\"" << num(y) << "\"/>";
         if (seen) {
-            out << "<text x=\"" << num(kSize / 2 + sin(angle) * (kRadius + 12)) << "\" y=\""
-                << num(kSize / 2 - cos(angle) * (kRadius + 12) + 4) << "\">" << p.seen(d)
+            out << "<text x=\"" << num(kCentre + sin(angle) * (kRadius + 12)) << "\" y=\""
+                << num(kCentre - cos(angle) * (kRadius + 12) + 4) << "\">" << p.seen(d)
                 << "</text>";
         }
         out << "\n";

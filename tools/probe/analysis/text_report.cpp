@@ -47,7 +47,7 @@ void writeAxes(const measures::JoystickMeasure& m, double end, std::ostream& out
             out << "rest " << fixed(rest.value, 0) << " (" << rest.low << ".." << rest.high
                 << ") for " << seconds(rest.seconds) << " from " << seconds(rest.start);
         } else {
-            out << "no rest (never " << measures::kRestSeconds << " s within "
+            out << "no rest (the device never still for " << measures::kRestSeconds << " s within "
                 << measures::kRestBand << ")";
         }
         out << "\n";

@@ -8,9 +8,11 @@ namespace measures {
 
 namespace {
 
+// A finding's line; printf's checks of the pattern against the values are
+// worth the C-style variadic function.
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
-std::string format(const char* pattern, ...) {
+std::string format(const char* pattern, ...) {  // NOLINT(cert-dcl50-cpp): see above
     char text[400];
     va_list args;
     va_start(args, pattern);
@@ -41,7 +43,7 @@ void axisFindings(const JoystickMeasure& m, double now, std::vector<Finding>* ou
         if (axis.shortOfReach()) {
             out->push_back(
                 {"reach", name, -1,
-                 format("%s reaches %d..%d, %.1f %% of half its range at most one way, "
+                 format("%s reaches %d..%d: one way only %.1f %% of half its range, "
                         "short of %g %%",
                         name, axis.min(), axis.max(), axis.reachPercent(), kReachPercent)});
         }
@@ -98,9 +100,10 @@ void povFindings(const JoystickMeasure& m, std::vector<Finding>* out) {
         if (p.skips() == 0) continue;
         std::string name = "POV " + std::to_string(i);
         out->push_back({"povSkip", name, -1,
-                        format("%s skips a direction %d times (the last from %d to %d degrees): "
+                        format("%s skips a direction %d time%s (the last from %d to %d degrees): "
                                "it moved to a direction not beside the one it showed",
-                               name.c_str(), p.skips(), p.lastSkipFrom(), p.lastSkipTo())});
+                               name.c_str(), p.skips(), p.skips() == 1 ? "" : "s", p.lastSkipFrom(),
+                               p.lastSkipTo())});
     }
 }
 

@@ -20,10 +20,10 @@ void JoystickMeasure::feed(const Reading& r) {
         unsigned both = (1u << a) | (1u << b);
         if ((r.axesKnown & both) != both) continue;
         sticks_[k].feed(r.axes[a], r.axes[b]);
-        if (haveReading_ && (previous_.axesKnown & both) == both) {
+        if (k == kZRzStick && haveReading_ && (previous_.axesKnown & both) == both) {
             bool movedA = r.axes[a] != previous_.axes[a], movedB = r.axes[b] != previous_.axes[b];
-            either_[k] += movedA || movedB;
-            together_[k] += movedA && movedB;
+            zRzEither_ += movedA || movedB;
+            zRzTogether_ += movedA && movedB;
         }
     }
     for (int i = 0; i < rec::kMaxButtons; ++i) {
@@ -40,9 +40,10 @@ void JoystickMeasure::feed(const Reading& r) {
 }
 
 bool JoystickMeasure::isStick(int k) const {
+    if (k < 0 || k >= kStickCount) return false;
     const AxisMeasure &a = axes_[kStickAxes[k][0]], &b = axes_[kStickAxes[k][1]];
     if (!a.moved() || !b.moved()) return false;
-    return k < 2 || (either_[k] > 0 && together_[k] >= kTogetherShare * either_[k]);
+    return k != kZRzStick || (zRzEither_ > 0 && zRzTogether_ >= kTogetherShare * zRzEither_);
 }
 
 void JoystickMeasure::interrupt(double t) {

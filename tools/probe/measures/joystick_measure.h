@@ -20,6 +20,7 @@ namespace measures {
 // The axes that make a stick: X/Y, Rx/Ry, and Z/Rz when moved together.
 constexpr int kStickCount = 3;
 inline constexpr int kStickAxes[kStickCount][2] = {{0, 1}, {3, 4}, {2, 5}};
+constexpr int kZRzStick = 2;  // a stick only when moved together
 
 struct Outage {
     enum Kind {
@@ -46,7 +47,7 @@ public:
     const AxisMeasure& axis(int i) const { return axes_[i]; }
     Rest rest(int axis, double now) const { return rest_.rest(axis, now); }
     const StickMeasure& stick(int i) const { return sticks_[i]; }
-    bool isStick(int i) const;
+    bool isStick(int k) const;
     const ButtonMeasure& button(int i) const { return buttons_[i]; }
     const PovMeasure& pov(int i) const { return povs_[i]; }
     const ReadMeasure& reads() const { return reads_; }
@@ -64,7 +65,7 @@ private:
     AxisMeasure axes_[rec::kAxisCount];
     RestMeasure rest_;
     StickMeasure sticks_[kStickCount];
-    int together_[kStickCount] = {}, either_[kStickCount] = {};
+    int zRzTogether_ = 0, zRzEither_ = 0;  // reads that moved both, and either
     ButtonMeasure buttons_[rec::kMaxButtons];
     int buttonsSeen_ = 0;  // one past the highest button seen down
     PovMeasure povs_[rec::kMaxPovs];
