@@ -60,46 +60,46 @@ public:
             const RecordedDevice& device = recording.devices[change.device];
             const std::string& key = keys[change.device];
             switch (change.what) {
-            case RecordedChange::kPlugged:
-            case RecordedChange::kUnplugged:
-                if (device.kind == RecordedDevice::kJoystick)
-                    joysticks_[key].presence[side].push_back(change.what ==
-                                                             RecordedChange::kPlugged);
-                continue;
-            case RecordedChange::kMotion:
-                motion_[side][0] += change.value;
-                motion_[side][1] += change.dy;
-                break;
-            case RecordedChange::kWheel:
-                wheel_[side] += change.value;
-                break;
-            case RecordedChange::kAxis:
-                sample(key + " axis " + rec::kAxisNames[change.control], 0, side, change.t,
-                       change.value);
-                break;
-            case RecordedChange::kPov:
-                // Under Wine 8 only a joystick's first POV reads apart.
-                if (change.control != 0) continue;
-                sample(key + " pov 0", -1, side, change.t, povStep(change.value));
-                break;
-            case RecordedChange::kButtonDown:
-            case RecordedChange::kButtonUp: {
-                std::string owner = device.kind == RecordedDevice::kMouse ? "mouse" : key;
-                sample(owner + " button " + std::to_string(change.control), 0, side, change.t,
-                       change.what == RecordedChange::kButtonDown);
-                break;
-            }
-            case RecordedChange::kKeyDown:
-            case RecordedChange::kKeyUp:
-                sample(std::string("key ") + vovevedKeyName(change.control) + " (position " +
-                           std::to_string(change.control) + ")",
-                       0, side, change.t, change.what == RecordedChange::kKeyDown);
-                break;
-            // What the recorder met, not what a device did.
-            case RecordedChange::kReadFailed:
-            case RecordedChange::kReadOk:
-            case RecordedChange::kGap:
-                continue;
+                case RecordedChange::kPlugged:
+                case RecordedChange::kUnplugged:
+                    if (device.kind == RecordedDevice::kJoystick)
+                        joysticks_[key].presence[side].push_back(change.what ==
+                                                                 RecordedChange::kPlugged);
+                    continue;
+                case RecordedChange::kMotion:
+                    motion_[side][0] += change.value;
+                    motion_[side][1] += change.dy;
+                    break;
+                case RecordedChange::kWheel:
+                    wheel_[side] += change.value;
+                    break;
+                case RecordedChange::kAxis:
+                    sample(key + " axis " + rec::kAxisNames[change.control], 0, side, change.t,
+                           change.value);
+                    break;
+                case RecordedChange::kPov:
+                    // Under Wine 8 only a joystick's first POV reads apart.
+                    if (change.control != 0) continue;
+                    sample(key + " pov 0", -1, side, change.t, povStep(change.value));
+                    break;
+                case RecordedChange::kButtonDown:
+                case RecordedChange::kButtonUp: {
+                    std::string owner = device.kind == RecordedDevice::kMouse ? "mouse" : key;
+                    sample(owner + " button " + std::to_string(change.control), 0, side, change.t,
+                           change.what == RecordedChange::kButtonDown);
+                    break;
+                }
+                case RecordedChange::kKeyDown:
+                case RecordedChange::kKeyUp:
+                    sample(std::string("key ") + vovevedKeyName(change.control) + " (position " +
+                               std::to_string(change.control) + ")",
+                           0, side, change.t, change.what == RecordedChange::kKeyDown);
+                    break;
+                // What the recorder met, not what a device did.
+                case RecordedChange::kReadFailed:
+                case RecordedChange::kReadOk:
+                case RecordedChange::kGap:
+                    continue;
             }
             if (origin < 0) origin = change.t;
         }
@@ -226,9 +226,9 @@ private:
                     return k < s.size() ? std::to_string(s[k].value) + format(" at %.3f s", s[k].t)
                                         : std::string("nothing more");
                 };
-                return control.label + ": " + at(a, i) + " recorded, " + at(b, j) +
-                       " replayed (" + std::to_string(a.size()) + " changes recorded, " +
-                       std::to_string(b.size()) + " replayed)";
+                return control.label + ": " + at(a, i) + " recorded, " + at(b, j) + " replayed (" +
+                       std::to_string(a.size()) + " changes recorded, " + std::to_string(b.size()) +
+                       " replayed)";
             }
         }
         return "";
