@@ -13,6 +13,7 @@ pids=""
 cleanup() {
     for pid in $pids; do kill "$pid" 2>/dev/null; done
     wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1
+    wine voveved-virtual-devices.exe end </dev/null >/dev/null 2>&1
     rm -rf "$scratch"
 }
 trap cleanup EXIT

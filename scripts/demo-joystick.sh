@@ -30,6 +30,8 @@ cleanup() {
     [ -z "$pattern" ] || kill "$pattern" 2>/dev/null || true
     wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1 || true
     [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
+    # and any holder install started, had this one been slow to hold.
+    wine voveved-virtual-devices.exe end </dev/null >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 # Ctrl+C ends the view as q does, so the exit code is the probe's (as from
