@@ -209,17 +209,15 @@ private:
         };
         size_t i = 0, j = 0;
         int last = control.rest;
+        // A value equal to the last matched one comes after a brief one left out.
         while (i < a.size() || j < b.size()) {
-            if (i < a.size() && a[i].value == last) {
-                ++i;
-            } else if (j < b.size() && b[j].value == last) {
-                ++j;
-            } else if (i < a.size() && j < b.size() && a[i].value == b[j].value) {
+            bool inA = i < a.size(), inB = j < b.size();
+            if (inA && inB && a[i].value == b[j].value && a[i].value != last) {
                 last = a[i].value;
                 ++i, ++j;
-            } else if (i < a.size() && brief(a, i)) {
+            } else if (inA && (a[i].value == last || brief(a, i))) {
                 ++i;
-            } else if (j < b.size() && brief(b, j)) {
+            } else if (inB && (b[j].value == last || brief(b, j))) {
                 ++j;
             } else {
                 auto at = [](const std::vector<Sample>& s, size_t k) {
