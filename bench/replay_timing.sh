@@ -23,6 +23,7 @@ cleanup() {
     stop "$replay"
     wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1
     stop "$holder"
+    wine voveved-virtual-devices.exe end </dev/null >/dev/null 2>&1
     rm -rf "$scratch"
 }
 trap cleanup EXIT

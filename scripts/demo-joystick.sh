@@ -45,6 +45,8 @@ cleanup() {
     stop "$pattern"
     [ -z "$holder" ] || wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1 || true
     stop "$holder"
+    # and any holder install started, had this one been slow to hold.
+    [ -z "$holder" ] || wine voveved-virtual-devices.exe end </dev/null >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 # Ctrl+C ends the view as q does, so the exit code is the probe's (as from

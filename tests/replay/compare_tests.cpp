@@ -26,15 +26,13 @@ std::string header(const std::string& library, const std::vector<std::string>& d
            described +
            "]}\n"
            "{\"event\":\"start\", \"schemaVersion\":1, \"version\":\"1.1.0\", \"library\":\"" +
-           library +
-           "\", \"setup\":{\"status\":0, \"statusName\":\"kInputOk\"}, \"devices\":[" + opened +
-           "]}\n";
+           library + "\", \"setup\":{\"status\":0, \"statusName\":\"kInputOk\"}, \"devices\":[" +
+           opened + "]}\n";
 }
 
 std::string stick(int axes = 3, int index = 0, const std::string& name = "Stick") {
     return "{\"kind\":\"joystick\", \"index\":" + std::to_string(index) + ", \"name\":\"" + name +
-           "\", \"counts\":{\"axes\":" + std::to_string(axes) +
-           ", \"buttons\":8, \"povs\":2}}";
+           "\", \"counts\":{\"axes\":" + std::to_string(axes) + ", \"buttons\":8, \"povs\":2}}";
 }
 const std::string kKeys = "{\"kind\":\"keyboard\", \"index\":0, \"name\":\"Keys\"}";
 const std::string kWineKeys = "{\"kind\":\"keyboard\", \"index\":0, \"name\":\"Wine Keyboard\"}";
@@ -44,9 +42,8 @@ const std::string kWineMouse = "{\"kind\":\"mouse\", \"index\":0, \"name\":\"Win
 std::string at(double t, const std::string& kind, const std::string& rest, int index = 0) {
     char time[32];
     snprintf(time, sizeof time, "%.3f", t);
-    return std::string("{\"t\":") + time + ", " + rest.substr(0, rest.find(',')) +
-           ", \"kind\":\"" + kind + "\", \"index\":" + std::to_string(index) +
-           rest.substr(rest.find(',')) + "}\n";
+    return std::string("{\"t\":") + time + ", " + rest.substr(0, rest.find(',')) + ", \"kind\":\"" +
+           kind + "\", \"index\":" + std::to_string(index) + rest.substr(rest.find(',')) + "}\n";
 }
 std::string axis(double t, const char* name, int value, int index = 0) {
     return at(t, "joystick",
@@ -70,9 +67,9 @@ std::string key(double t, int position, bool down) {
                   "\", \"key\":\"Q\", \"position\":" + std::to_string(position));
 }
 std::string motion(double t, int dx, int dy) {
-    return at(t, "mouse",
-              "\"event\":\"motion\", \"dx\":" + std::to_string(dx) +
-                  ", \"dy\":" + std::to_string(dy));
+    return at(
+        t, "mouse",
+        "\"event\":\"motion\", \"dx\":" + std::to_string(dx) + ", \"dy\":" + std::to_string(dy));
 }
 std::string replug(double t, bool plugged, const std::string& name = "Stick") {
     return at(t, "joystick",
@@ -89,12 +86,12 @@ const std::string kEnd = "{\"event\":\"end\", \"results\":[]}\n";
 
 // What the reporter recorded, in the cases that do not change it, from t0.
 std::string recordedChanges(double t0) {
-    return axis(t0, "X", -5000) + axis(t0, "Y", 1200) + pov(t0, 0, 90) +
-           button(t0 + 0.2, 3, true) + key(t0 + 0.3, 26, true) + key(t0 + 0.4, 26, false) +
-           motion(t0 + 0.5, 30, -20) + motion(t0 + 0.51, 5, 0) + axis(t0 + 0.6, "X", 7000) +
-           button(t0 + 0.7, 3, false);
+    return axis(t0, "X", -5000) + axis(t0, "Y", 1200) + pov(t0, 0, 90) + button(t0 + 0.2, 3, true) +
+           key(t0 + 0.3, 26, true) + key(t0 + 0.4, 26, false) + motion(t0 + 0.5, 30, -20) +
+           motion(t0 + 0.51, 5, 0) + axis(t0 + 0.6, "X", 7000) + button(t0 + 0.7, 3, false);
 }
-const std::string kRecorded = header(kReporter, {stick(), kKeys, kMouse}) + recordedChanges(0) + kEnd;
+const std::string kRecorded =
+    header(kReporter, {stick(), kKeys, kMouse}) + recordedChanges(0) + kEnd;
 
 struct Case {
     const char* what;
@@ -117,8 +114,8 @@ std::vector<Case> cases() {
         at(3.36, "joystick",
            "\"event\":\"readOk\", \"call\":\"getJoystickState(0)\", \"status\":0, "
            "\"statusName\":\"kInputOk\"") +
-        key(3.4, 26, false) + motion(3.51, 35, -20) + axis(3.6, "X", 7000) +
-        button(3.7, 3, false) + kEnd;
+        key(3.4, 26, false) + motion(3.51, 35, -20) + axis(3.6, "X", 7000) + button(3.7, 3, false) +
+        kEnd;
     return {
         {"a recording against itself", kRecorded, kRecorded, 0, {"the recordings are alike"}},
         {"the replay's recording: later, another library path, Wine's keyboard and mouse, the "
@@ -129,8 +126,8 @@ std::vector<Case> cases() {
          {"the recordings are alike"}},
         {"the replay plugs its joystick after the recorder started, and unplugs it at the end",
          kRecorded,
-         header(kMaintainer, {kWineKeys, kWineMouse}) + replug(1.1, true) +
-             recordedChanges(4) + replug(5.9, false) + kEnd,
+         header(kMaintainer, {kWineKeys, kWineMouse}) + replug(1.1, true) + recordedChanges(4) +
+             replug(5.9, false) + kEnd,
          0,
          {"the recordings are alike"}},
         {"a POV recorded off the bus's steps, and a second POV read as the first",
@@ -156,8 +153,8 @@ std::vector<Case> cases() {
         {"a button that never went up, and a key never pressed",
          kRecorded,
          header(kMaintainer, {stick(), kWineKeys, kWineMouse}) + axis(1.0, "X", -5000) +
-             axis(1.0, "Y", 1200) + pov(1.0, 0, 90) + button(1.2, 3, true) +
-             motion(1.5, 35, -20) + axis(1.6, "X", 7000) + kEnd,
+             axis(1.0, "Y", 1200) + pov(1.0, 0, 90) + button(1.2, 3, true) + motion(1.5, 35, -20) +
+             axis(1.6, "X", 7000) + kEnd,
          1,
          {"joystick \"Stick\" button 3: 0 at 0.700 s recorded, nothing more replayed (2 changes "
           "recorded, 1 replayed)",
@@ -177,8 +174,8 @@ std::vector<Case> cases() {
          {"joystick \"Pad\": recorded, not in the replay's recording",
           "the recordings differ in 1 control"}},
         {"an unplug the replay did not do",
-         header(kReporter, {stick()}) + axis(0.0, "X", 5) + replug(1.0, false) +
-             replug(2.0, true) + kEnd,
+         header(kReporter, {stick()}) + axis(0.0, "X", 5) + replug(1.0, false) + replug(2.0, true) +
+             kEnd,
          header(kMaintainer, {stick()}) + axis(0.0, "X", 5) + kEnd,
          1,
          {"joystick \"Stick\": unplugged 1 and plugged 1 times recorded, 0 and 0 replayed",
@@ -226,13 +223,12 @@ TEST(CompareCommand, NamesEachControlThatDiffersAndNothingAReplayCannotGiveBack)
 
 TEST(CompareCommand, ABadFileExitsWithTwoAndNamesTheLine) {
     write("compare_recorded.jsonl", kRecorded);
-    write("compare_bad.jsonl", header(kReporter, {stick()}) + axis(1.0, "X", 5) +
-                                   axis(0.5, "X", 6) + kEnd);
-    for (const char* files : {"compare_recorded.jsonl compare_bad.jsonl",
-                              "compare_bad.jsonl compare_recorded.jsonl"}) {
+    write("compare_bad.jsonl",
+          header(kReporter, {stick()}) + axis(1.0, "X", 5) + axis(0.5, "X", 6) + kEnd);
+    for (const char* files :
+         {"compare_recorded.jsonl compare_bad.jsonl", "compare_bad.jsonl compare_recorded.jsonl"}) {
         std::string output;
-        EXPECT_EQ(runChild(std::string("voveved-virtual-devices.exe compare ") + files, &output),
-                  2)
+        EXPECT_EQ(runChild(std::string("voveved-virtual-devices.exe compare ") + files, &output), 2)
             << output;
         EXPECT_NE(output.find("compare_bad.jsonl:4: the time goes backwards"), std::string::npos)
             << output;

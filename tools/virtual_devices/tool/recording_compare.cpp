@@ -60,46 +60,46 @@ public:
             const RecordedDevice& device = recording.devices[change.device];
             const std::string& key = keys[change.device];
             switch (change.what) {
-            case RecordedChange::kPlugged:
-            case RecordedChange::kUnplugged:
-                if (device.kind == RecordedDevice::kJoystick)
-                    joysticks_[key].presence[side].push_back(change.what ==
-                                                             RecordedChange::kPlugged);
-                continue;
-            case RecordedChange::kMotion:
-                motion_[side][0] += change.value;
-                motion_[side][1] += change.dy;
-                break;
-            case RecordedChange::kWheel:
-                wheel_[side] += change.value;
-                break;
-            case RecordedChange::kAxis:
-                sample(key + " axis " + rec::kAxisNames[change.control], 0, side, change.t,
-                       change.value);
-                break;
-            case RecordedChange::kPov:
-                // Under Wine 8 only a joystick's first POV reads apart.
-                if (change.control != 0) continue;
-                sample(key + " pov 0", -1, side, change.t, povStep(change.value));
-                break;
-            case RecordedChange::kButtonDown:
-            case RecordedChange::kButtonUp: {
-                std::string owner = device.kind == RecordedDevice::kMouse ? "mouse" : key;
-                sample(owner + " button " + std::to_string(change.control), 0, side, change.t,
-                       change.what == RecordedChange::kButtonDown);
-                break;
-            }
-            case RecordedChange::kKeyDown:
-            case RecordedChange::kKeyUp:
-                sample(std::string("key ") + vovevedKeyName(change.control) + " (position " +
-                           std::to_string(change.control) + ")",
-                       0, side, change.t, change.what == RecordedChange::kKeyDown);
-                break;
-            // What the recorder met, not what a device did.
-            case RecordedChange::kReadFailed:
-            case RecordedChange::kReadOk:
-            case RecordedChange::kGap:
-                continue;
+                case RecordedChange::kPlugged:
+                case RecordedChange::kUnplugged:
+                    if (device.kind == RecordedDevice::kJoystick)
+                        joysticks_[key].presence[side].push_back(change.what ==
+                                                                 RecordedChange::kPlugged);
+                    continue;
+                case RecordedChange::kMotion:
+                    motion_[side][0] += change.value;
+                    motion_[side][1] += change.dy;
+                    break;
+                case RecordedChange::kWheel:
+                    wheel_[side] += change.value;
+                    break;
+                case RecordedChange::kAxis:
+                    sample(key + " axis " + rec::kAxisNames[change.control], 0, side, change.t,
+                           change.value);
+                    break;
+                case RecordedChange::kPov:
+                    // Under Wine 8 only a joystick's first POV reads apart.
+                    if (change.control != 0) continue;
+                    sample(key + " pov 0", -1, side, change.t, povStep(change.value));
+                    break;
+                case RecordedChange::kButtonDown:
+                case RecordedChange::kButtonUp: {
+                    std::string owner = device.kind == RecordedDevice::kMouse ? "mouse" : key;
+                    sample(owner + " button " + std::to_string(change.control), 0, side, change.t,
+                           change.what == RecordedChange::kButtonDown);
+                    break;
+                }
+                case RecordedChange::kKeyDown:
+                case RecordedChange::kKeyUp:
+                    sample(std::string("key ") + vovevedKeyName(change.control) + " (position " +
+                               std::to_string(change.control) + ")",
+                           0, side, change.t, change.what == RecordedChange::kKeyDown);
+                    break;
+                // What the recorder met, not what a device did.
+                case RecordedChange::kReadFailed:
+                case RecordedChange::kReadOk:
+                case RecordedChange::kGap:
+                    continue;
             }
             if (origin < 0) origin = change.t;
         }
@@ -209,26 +209,24 @@ private:
         };
         size_t i = 0, j = 0;
         int last = control.rest;
+        // A value equal to the last matched one comes after a brief one left out.
         while (i < a.size() || j < b.size()) {
-            if (i < a.size() && a[i].value == last) {
-                ++i;
-            } else if (j < b.size() && b[j].value == last) {
-                ++j;
-            } else if (i < a.size() && j < b.size() && a[i].value == b[j].value) {
+            bool inA = i < a.size(), inB = j < b.size();
+            if (inA && inB && a[i].value == b[j].value && a[i].value != last) {
                 last = a[i].value;
                 ++i, ++j;
-            } else if (i < a.size() && brief(a, i)) {
+            } else if (inA && (a[i].value == last || brief(a, i))) {
                 ++i;
-            } else if (j < b.size() && brief(b, j)) {
+            } else if (inB && (b[j].value == last || brief(b, j))) {
                 ++j;
             } else {
                 auto at = [](const std::vector<Sample>& s, size_t k) {
                     return k < s.size() ? std::to_string(s[k].value) + format(" at %.3f s", s[k].t)
                                         : std::string("nothing more");
                 };
-                return control.label + ": " + at(a, i) + " recorded, " + at(b, j) +
-                       " replayed (" + std::to_string(a.size()) + " changes recorded, " +
-                       std::to_string(b.size()) + " replayed)";
+                return control.label + ": " + at(a, i) + " recorded, " + at(b, j) + " replayed (" +
+                       std::to_string(a.size()) + " changes recorded, " + std::to_string(b.size()) +
+                       " replayed)";
             }
         }
         return "";
