@@ -9,8 +9,6 @@
 
 #include <string.h>
 
-#include <dbt.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -18,7 +16,7 @@
 #include <thread>
 
 #include "host_stand_in.h"
-#include "live/device_changes.h"
+#include "device_notification.h"
 #include "json_check.h"
 #include "json_samples.h"
 #include "command/arguments.h"
@@ -713,7 +711,8 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
             simSetState(stick, &moved, sizeof moved);
         });
         const char* path = "probe-recording.jsonl";
-        DeleteFileA(path);
+        // A recording made before: the new one starts the file afresh.
+        std::ofstream(path, std::ios::binary) << "{\"event\":\"end\", \"worked\":true}\n";
         std::vector<std::string> args = {"--record", path, "--seconds", "1"};
         if (watch) args.push_back("--watch");
         ProbeRun run = probe(args);
@@ -731,6 +730,8 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
         std::vector<Json> docs;
         for (std::string line; std::getline(lines, line);) docs.push_back(parsed(line));
         ASSERT_GE(docs.size(), 5u) << text;
+        EXPECT_EQ(text.rfind("{\"event\":\"recording\"", 0), 0u) << text;
+        EXPECT_EQ(count(text, "\"event\":\"end\""), 1u) << text;
         const Json& description = docs[0];
         EXPECT_EQ(description["event"].text, "recording");
         EXPECT_EQ(description["recordingVersion"].number, 2);
@@ -964,19 +965,6 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     EXPECT_EQ(help.exit, 0);
     EXPECT_EQ(help.out.rfind("Usage: voveved-probe", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
-}
-
-// As the system tells the probe that a device interface came or went: the
-// message to the window the live modes create for it.
-void notifyDeviceChange(WPARAM what) {
-    HWND window = nullptr;
-    for (int i = 0; i < 500 && window == nullptr; ++i) {
-        window = FindWindowExA(HWND_MESSAGE, nullptr, kDeviceChangesWindowClass, nullptr);
-        if (window == nullptr) Sleep(10);
-    }
-    EXPECT_NE(window, nullptr) << "no window for device notifications";
-    // Sent, as the system does: a device change cannot be posted.
-    EXPECT_NE(SendMessageTimeoutA(window, WM_DEVICECHANGE, what, 0, SMTO_NORMAL, 5000, nullptr), 0);
 }
 
 DIJOYSTATE2 stickAt(LONG x) {
