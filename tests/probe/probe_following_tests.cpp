@@ -106,6 +106,19 @@ std::vector<DWORD> checkTimes() {
     return times;
 }
 
+// Whether the probe read the device after its first check: the turn that
+// checked is over.
+bool readAfterFirstCheck(int device) {
+    std::vector<SimCall> log = simLog();
+    bool checked = false;
+    for (size_t i = 1; i < log.size(); ++i) {
+        checked = checked || (log[i].method == SIM_ENUMDEVICES &&
+                              log[i].arg == DIDEVTYPE_JOYSTICK && log[i - 1].method != SIM_CREATE);
+        if (checked && log[i].method == SIM_GETDEVICESTATE && log[i].target == device) return true;
+    }
+    return false;
+}
+
 size_t checksSince(DWORD tick) {
     size_t n = 0;
     for (DWORD time : checkTimes()) n += time - tick < 0x80000000u ? 1 : 0;
@@ -263,10 +276,9 @@ const FollowingCase kCases[] = {
      },
      [](Steps& s) {
          if (!s.running()) return;
-         gTick = GetTickCount();
          notifyDeviceChange(DBT_DEVICEARRIVAL);
-         // A renewal would follow the first check in the same turn.
-         s.waitUntil("two checks", [] { return checksSince(gTick) >= 2; });
+         // A renewal would follow the check in the same turn.
+         s.waitUntil("a turn after a check", [] { return readAfterFirstCheck(gSticks[0]); });
      },
      [](const std::string& out) {
          EXPECT_EQ(renewals(), 0);
