@@ -80,7 +80,8 @@ std::vector<std::string> eventLines(const std::string& out) {
     std::vector<std::string> events;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-        if (line.size() > 11 && line[6] == '.' && line[10] == ' ') events.push_back(line.substr(11));
+        if (line.size() > 11 && line[6] == '.' && line[10] == ' ')
+            events.push_back(line.substr(11));
     }
     return events;
 }
@@ -174,14 +175,16 @@ struct Steps {
         return false;
     }
     // The live loop runs once its notification window is there.
-    bool running() { return waitUntil("the probe's window", [] { return deviceChangesWindow(); }); }
+    bool running() {
+        return waitUntil("the probe's window", [] { return deviceChangesWindow(); });
+    }
 };
 
 struct FollowingCase {
     const char* name;
-    std::vector<std::string> args;               // with --events
-    std::function<void()> devices;               // before the run
-    std::function<void(Steps&)> scenario;        // while it runs
+    std::vector<std::string> args;                  // with --events
+    std::function<void()> devices;                  // before the run
+    std::function<void(Steps&)> scenario;           // while it runs
     std::function<void(const std::string&)> check;  // on what it wrote
 };
 
@@ -283,7 +286,8 @@ const FollowingCase kCases[] = {
      [](const std::string& out) {
          EXPECT_EQ(renewals(), 0);
          EXPECT_EQ(eventLines(out), std::vector<std::string>{}) << out;
-         for (int i = 0; i < kMaxJoysticks; ++i) EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[i]), 1);
+         for (int i = 0; i < kMaxJoysticks; ++i)
+             EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[i]), 1);
          EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks.back()), 0) << "the library keeps 8";
      }},
 
@@ -436,7 +440,8 @@ protected:
         EXPECT_EQ(GetModuleHandleA("voveved.dll"), nullptr) << "the probe left the library loaded";
         EXPECT_FALSE(hostStandInRegistered());
         EXPECT_EQ(simLiveRefs(), 0) << "references left held in the simulation";
-        for (int i = 0; i < simViolationCount(); ++i) ADD_FAILURE() << "simulation: " << simViolation(i);
+        for (int i = 0; i < simViolationCount(); ++i)
+            ADD_FAILURE() << "simulation: " << simViolation(i);
     }
 };
 
@@ -468,8 +473,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeFollowing, testing::Range(size_t(0), std::s
                          [](const testing::TestParamInfo<size_t>& info) {
                              std::string name;
                              for (const char* c = kCases[info.param].name; *c; ++c) {
-                                 if (isalnum(static_cast<unsigned char>(*c))) name += *c;
-                                 else if (!name.empty() && name.back() != '_') name += '_';
+                                 if (isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                                 else if (!name.empty() && name.back() != '_')
+                                     name += '_';
                              }
                              while (!name.empty() && name.back() == '_') name.pop_back();
                              return name;
