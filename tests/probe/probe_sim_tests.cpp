@@ -118,12 +118,13 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
         "      axes    X 1000 Y -2000 Z 32767 Rx 0 Ry 0 Rz 0 S0 0 S1 0",
         "      buttons down: 0 4",
         "      POV     90 deg",
-        // A simulated joystick's state never changes after the open, as a HID
-        // joystick's before its first report.
-        "      unchanged 250 ms after opening: the device may not have reported yet",
         "    #1 \"Stick B\": 6 axes, 32 buttons, 4 POVs",
         "      buttons down: none",
         "      POVs    centred centred centred centred",
+        // A simulated joystick's state never changes after the open: Stick B
+        // reads as a HID joystick before its first report, Stick A's
+        // position can only have come from one.
+        "      unchanged 250 ms after opening: the device may not have reported yet",
         "  getJoyInfo(2) -> -1 kInputRefused (no more joysticks)",
         "    #0 \"Keys\": 101 keys (DirectInput's count; getKeyboardState has 105 positions)",
         "    getKeyboardState(0) -> 0 kInputOk",
@@ -145,6 +146,7 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
     };
     for (const char* line : expected)
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+    EXPECT_EQ(count(run.out, "unchanged 250 ms"), 1u) << "Stick B's alone\n" << run.out;
     EXPECT_NE(run.out.find("\ncloseAllDevice() -> 0 kInputOk\ncloseObject(0, 0) -> 0 kInputOk\n"),
               std::string::npos)
         << "the unload recipe ends the teardown\n"
@@ -184,8 +186,9 @@ TEST_F(ProbeTest, JsonCarriesTheSameListingAndReadings) {
     EXPECT_EQ(state["buttons"][4].number, 1);
     EXPECT_EQ(state["extended"][0].number, 7);
     EXPECT_EQ(state["reported"].type, Json::kBool);
-    EXPECT_FALSE(state["reported"].flag);
+    EXPECT_TRUE(state["reported"].flag);
     EXPECT_EQ(sticks[1]["name"].text, "Stick B");
+    EXPECT_FALSE(sticks[1]["state"]["reported"].flag);
     EXPECT_EQ(json["joysticks"]["end"]["call"].text, "getJoyInfo");
     EXPECT_EQ(json["joysticks"]["end"]["index"].number, 2);
     EXPECT_EQ(json["joysticks"]["end"]["statusName"].text, "kInputRefused");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 
 #include <string.h>
 
@@ -57,21 +56,6 @@ void collectWatched(LiveSession* session, int k) {
               [](const DeviceReport& a, const DeviceReport& b) { return a.index < b.index; });
 }
 
-// Whether a joystick's reading can be the state DirectInput keeps for it
-// before its first report: every axis at the centre of the library's range
-// (-1) or absent (0), nothing down, every POV centred. Any other reading came
-// from a report, even one that arrived between the open and the first read
-// and never changed since, which the wait for a change cannot see.
-bool mayPrecedeReport(const JoystickValues& values) {
-    auto centred = [](int32_t value) { return value == -1 || value == 0; };
-    return std::all_of(std::begin(values.axes), std::end(values.axes), centred) &&
-           std::all_of(std::begin(values.extended), std::end(values.extended), centred) &&
-           std::none_of(std::begin(values.buttons), std::end(values.buttons),
-                        [](uint8_t button) { return button != 0; }) &&
-           std::all_of(std::begin(values.povs), std::end(values.povs),
-                       [](int32_t pov) { return pov == -1; });
-}
-
 // Opens every watched device that is present; a joystick is then given the
 // time its first report needs, so that it is not read before it.
 void openWatched(const ProbeLibrary& lib, LiveSession* session) {
@@ -85,8 +69,7 @@ void openWatched(const ProbeLibrary& lib, LiveSession* session) {
             bool reported = false;
             InputStatus status =
                 readJoystickFirstReport(lib, device.info.index, &device.preReport, &reported);
-            device.awaitingReport =
-                status == kInputOk && !reported && mayPrecedeReport(device.preReport);
+            device.awaitingReport = status == kInputOk && !reported;
         }
     }
     for (int k = 0; k < kDeviceKinds; ++k) {
