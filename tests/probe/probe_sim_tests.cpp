@@ -9,8 +9,6 @@
 
 #include <string.h>
 
-#include <dbt.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -18,7 +16,7 @@
 #include <thread>
 
 #include "host_stand_in.h"
-#include "live/device_changes.h"
+#include "device_notification.h"
 #include "json_check.h"
 #include "json_samples.h"
 #include "command/arguments.h"
@@ -120,12 +118,13 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
         "      axes    X 1000 Y -2000 Z 32767 Rx 0 Ry 0 Rz 0 S0 0 S1 0",
         "      buttons down: 0 4",
         "      POV     90 deg",
-        // A simulated joystick's state never changes after the open, as a HID
-        // joystick's before its first report.
-        "      unchanged 250 ms after opening: the device may not have reported yet",
         "    #1 \"Stick B\": 6 axes, 32 buttons, 4 POVs",
         "      buttons down: none",
         "      POVs    centred centred centred centred",
+        // A simulated joystick's state never changes after the open: Stick B
+        // reads as a HID joystick before its first report, Stick A's
+        // position can only have come from one.
+        "      unchanged 250 ms after opening: the device may not have reported yet",
         "  getJoyInfo(2) -> -1 kInputRefused (no more joysticks)",
         "    #0 \"Keys\": 101 keys (DirectInput's count; getKeyboardState has 105 positions)",
         "    getKeyboardState(0) -> 0 kInputOk",
@@ -147,6 +146,7 @@ TEST_F(ProbeTest, ListsOpensReadsAndClosesEveryDevice) {
     };
     for (const char* line : expected)
         EXPECT_TRUE(hasLine(run.out, line)) << line << "\n" << run.out;
+    EXPECT_EQ(count(run.out, "unchanged 250 ms"), 1u) << "Stick B's alone\n" << run.out;
     EXPECT_NE(run.out.find("\ncloseAllDevice() -> 0 kInputOk\ncloseObject(0, 0) -> 0 kInputOk\n"),
               std::string::npos)
         << "the unload recipe ends the teardown\n"
@@ -186,8 +186,9 @@ TEST_F(ProbeTest, JsonCarriesTheSameListingAndReadings) {
     EXPECT_EQ(state["buttons"][4].number, 1);
     EXPECT_EQ(state["extended"][0].number, 7);
     EXPECT_EQ(state["reported"].type, Json::kBool);
-    EXPECT_FALSE(state["reported"].flag);
+    EXPECT_TRUE(state["reported"].flag);
     EXPECT_EQ(sticks[1]["name"].text, "Stick B");
+    EXPECT_FALSE(sticks[1]["state"]["reported"].flag);
     EXPECT_EQ(json["joysticks"]["end"]["call"].text, "getJoyInfo");
     EXPECT_EQ(json["joysticks"]["end"]["index"].number, 2);
     EXPECT_EQ(json["joysticks"]["end"]["statusName"].text, "kInputRefused");
@@ -716,7 +717,8 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
             simSetState(stick, &moved, sizeof moved);
         });
         const char* path = "probe-recording.jsonl";
-        DeleteFileA(path);
+        // A recording made before: the new one starts the file afresh.
+        std::ofstream(path, std::ios::binary) << "{\"event\":\"end\", \"worked\":true}\n";
         std::vector<std::string> args = {"--record", path, "--seconds", "1"};
         if (watch) args.push_back("--watch");
         ProbeRun run = probe(args);
@@ -734,6 +736,8 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
         std::vector<Json> docs;
         for (std::string line; std::getline(lines, line);) docs.push_back(parsed(line));
         ASSERT_GE(docs.size(), 5u) << text;
+        EXPECT_EQ(text.rfind("{\"event\":\"recording\"", 0), 0u) << text;
+        EXPECT_EQ(count(text, "\"event\":\"end\""), 1u) << text;
         const Json& description = docs[0];
         EXPECT_EQ(description["event"].text, "recording");
         EXPECT_EQ(description["recordingVersion"].number, 2);
@@ -1046,19 +1050,6 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
     EXPECT_EQ(help.exit, 0);
     EXPECT_EQ(help.out.rfind("Usage: voveved-probe", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
-}
-
-// As the system tells the probe that a device interface came or went: the
-// message to the window the live modes create for it.
-void notifyDeviceChange(WPARAM what) {
-    HWND window = nullptr;
-    for (int i = 0; i < 500 && window == nullptr; ++i) {
-        window = FindWindowExA(HWND_MESSAGE, nullptr, kDeviceChangesWindowClass, nullptr);
-        if (window == nullptr) Sleep(10);
-    }
-    EXPECT_NE(window, nullptr) << "no window for device notifications";
-    // Sent, as the system does: a device change cannot be posted.
-    EXPECT_NE(SendMessageTimeoutA(window, WM_DEVICECHANGE, what, 0, SMTO_NORMAL, 5000, nullptr), 0);
 }
 
 DIJOYSTATE2 stickAt(LONG x) {

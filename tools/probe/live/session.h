@@ -21,9 +21,9 @@ struct WatchedDevice {
     // False once a setup no longer found it: it was unplugged, and info is
     // what it was before.
     bool present = true;
-    // A joystick whose reading did not change in the wait after its open:
-    // until it reads anything but preReport, it has not reported, and what
-    // it reads is not its state.
+    // A joystick that had not reported by the end of the wait after its open
+    // (see readJoystickFirstReport): until it reads anything but preReport,
+    // what it reads is not its state.
     bool awaitingReport = false;
     JoystickValues preReport = {};
 };

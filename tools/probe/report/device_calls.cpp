@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "host_stand_in.h"
 
 namespace {
@@ -18,6 +21,21 @@ InputStatus queryInfo(const ProbeLibrary& lib, DeviceKind kind, DeviceReport* de
                                     device->name.bytes);
     }
     return kInputRefused;
+}
+
+// Whether a joystick's reading can be the state DirectInput keeps for it
+// before its first report: every axis at the centre of the library's range
+// (-1) or absent (0), nothing down, every POV centred. Any other reading came
+// from a report, even one that arrived between the open and the first read
+// and never changed since, which the wait for a change cannot see.
+bool mayPrecedeReport(const JoystickValues& values) {
+    auto centred = [](int32_t value) { return value == -1 || value == 0; };
+    return std::all_of(std::begin(values.axes), std::end(values.axes), centred) &&
+           std::all_of(std::begin(values.extended), std::end(values.extended), centred) &&
+           std::none_of(std::begin(values.buttons), std::end(values.buttons),
+                        [](uint8_t button) { return button != 0; }) &&
+           std::all_of(std::begin(values.povs), std::end(values.povs),
+                       [](int32_t pov) { return pov == -1; });
 }
 
 }  // namespace
@@ -49,6 +67,7 @@ InputStatus readJoystickFirstReport(const ProbeLibrary& lib, int32_t index, Joys
     JoystickValues first;
     InputStatus status = readJoystick(lib, index, &first);
     *values = first;
+    *reported = status == kInputOk && !mayPrecedeReport(first);
     for (DWORD start = GetTickCount(); status == kInputOk && !*reported;) {
         if (GetTickCount() - start >= static_cast<DWORD>(kFirstReportWaitMs)) {
             return status;

@@ -12,7 +12,9 @@ InputStatus readJoystick(const ProbeLibrary& lib, int32_t index, JoystickValues*
 // A HID joystick reads the same values after opening (Wine's: every axis -1,
 // no button, POVs centred) until its first report arrives. This waits, up to
 // kFirstReportWaitMs, for the reading to change from the first one after
-// opening; reported says whether it did. values holds the last reading.
+// opening; reported says whether it did, or whether the first reading was
+// not that state at all (a report came before it). values holds the last
+// reading.
 constexpr int kFirstReportWaitMs = 250;
 InputStatus readJoystickFirstReport(const ProbeLibrary& lib, int32_t index, JoystickValues* values,
                                     bool* reported);
