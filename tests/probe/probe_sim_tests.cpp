@@ -788,12 +788,14 @@ TEST_F(ProbeTest, RecordKeepsAnExistingFileUnlessForced) {
     }
     auto contents = [&] {
         std::ifstream file(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return std::string((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     };
     ProbeRun refused = probe({"--record", path, "--seconds", "1"});
     EXPECT_EQ(refused.exit, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, std::string("voveved-probe: ") + path + " exists: --force writes over it\n");
+    EXPECT_EQ(refused.err,
+              std::string("voveved-probe: ") + path + " exists: --force writes over it\n");
     EXPECT_EQ(contents(), "kept\n");
     EXPECT_EQ(simCallCount(SIM_CREATE, SIM_ANY), 0) << "a device was opened";
 

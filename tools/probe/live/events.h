@@ -28,8 +28,8 @@ std::string endingText(int seconds);
 // go to output at each flush, as one text.
 class EventWriter {
 public:
-    EventWriter(const ProbeLibrary& lib, const LiveSession& session, bool json,
-                OutputQueue& output, std::chrono::milliseconds readPeriod, int seconds);
+    EventWriter(const ProbeLibrary& lib, const LiveSession& session, bool json, OutputQueue& output,
+                std::chrono::milliseconds readPeriod, int seconds);
     // A reading of session.devices[device], just taken.
     void reading(LiveSession& session, size_t device, const Reading& now);
     // What renewSession returned.

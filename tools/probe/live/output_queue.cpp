@@ -36,7 +36,8 @@ void OutputQueue::run() {
         queue_.pop_front();
         lock.unlock();
         // One write per text: a console costs per write, not per byte.
-        bool written = !failed_ && out_.write(text.data(), static_cast<std::streamsize>(text.size())) &&
+        bool written = !failed_ &&
+                       out_.write(text.data(), static_cast<std::streamsize>(text.size())) &&
                        out_.flush();
         lock.lock();
         queued_ -= text.size();

@@ -5,7 +5,8 @@
 #include <timeapi.h>
 
 ReadTiming::ReadTiming()
-    : priority_(GetThreadPriority(GetCurrentThread())), timerSet_(timeBeginPeriod(1) == TIMERR_NOERROR) {
+    : priority_(GetThreadPriority(GetCurrentThread())),
+      timerSet_(timeBeginPeriod(1) == TIMERR_NOERROR) {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
 }
 

@@ -50,8 +50,8 @@ int runRecording(const ProbeLibrary& lib, LiveSession& session, const std::strin
     }
     writeDescription(file, session);
     out << "voveved-probe: recording " << session.devices.size() << " device"
-        << (session.devices.size() == 1 ? "" : "s") << " to " << path << " ("
-        << endingText(seconds) << ")\n"
+        << (session.devices.size() == 1 ? "" : "s") << " to " << path << " (" << endingText(seconds)
+        << ")\n"
         << std::flush;
     int exit;
     if (watch) {
