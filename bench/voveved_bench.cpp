@@ -346,7 +346,7 @@ bool plugJoystick(vjoy::Bus& bus, IDirectInputA* input, int* id, GUID* guid) {
         return false;
     }
     vjoy::Controller controller;
-    controller.product = L"Bench Stick";
+    controller.product = "Bench Stick";
     controller.initial.hats[0] = 2;
     controller.initial.buttons = 0x49249249u;
     if ((*id = bus.plug(controller)) < 0) return false;

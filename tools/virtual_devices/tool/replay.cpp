@@ -297,7 +297,7 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             for (Stick& stick : sticks) {
                 if (!stick.changed || stick.id < 0) continue;
                 stick.changed = false;
-                if (!bus.setInput(stick.id, stick.layout, stick.input)) {
+                if (!bus.setInput(stick.id, stick.input)) {
                     fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
                     return 1;
                 }
