@@ -12,6 +12,7 @@
 #include <psapi.h>
 #include <setupapi.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <tlhelp32.h>
 
@@ -86,7 +87,8 @@ std::set<DWORD> deviceProcesses() {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
         if (_stricmp(entry.szExeFile, "winedevice.exe") == 0) ids.insert(entry.th32ProcessID);
     }
     CloseHandle(snapshot);
@@ -132,24 +134,32 @@ RegistrySize controlSet() {
     return size;
 }
 
-long subkeys(const std::string& path) {
+std::set<std::string> subkeys(const std::string& path) {
+    std::set<std::string> names;
     HKEY key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return 0;
-    DWORD count = 0;
-    RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr, nullptr);
+        return names;
+    char name[256];
+    for (DWORD i = 0, length = sizeof name;
+         RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i, length = sizeof name)
+        names.insert(name);
     RegCloseKey(key);
-    return static_cast<long>(count);
+    return names;
 }
 
-// The device instances the prefix holds for a vendor and product id: the
-// bus's and HID's.
-long instanceKeys(uint16_t productId) {
+// The device instances the prefix holds for a vendor and product id, the
+// bus's and HID's: "VOVEJOY 3", "HID 3".
+std::set<std::string> instanceKeys(uint16_t productId) {
     char id[32];
     snprintf(id, sizeof id, "VID_1209&PID_%04X", productId);
-    const std::string enumKey = "System\\CurrentControlSet\\Enum\\";
-    return std::max(subkeys(enumKey + "VOVEJOY\\" + id), subkeys(enumKey + "HID\\" + id));
+    std::set<std::string> keys;
+    for (const char* enumerator : {"VOVEJOY", "HID"}) {
+        for (const std::string& instance :
+             subkeys(std::string("System\\CurrentControlSet\\Enum\\") + enumerator + "\\" + id))
+            keys.insert(std::string(enumerator) + " " + instance);
+    }
+    return keys;
 }
 
 // voveved-probe --events --json, its stream into a file read as it grows.
@@ -203,7 +213,8 @@ public:
         std::string text;
         char buffer[65536];
         DWORD got = 0;
-        while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+        while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            text.append(buffer, got);
         CloseHandle(in);
         // Only whole lines: the last may still be being written.
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
@@ -228,7 +239,8 @@ public:
             bool plugged = line.find("\"event\":\"plugged\"") != std::string::npos;
             bool unplugged = line.find("\"event\":\"unplugged\"") != std::string::npos;
             size_t name = line.find("\"name\":\"");
-            if ((!plugged && !unplugged) || line.find("\"kind\":\"joystick\"") == std::string::npos ||
+            if ((!plugged && !unplugged) ||
+                line.find("\"kind\":\"joystick\"") == std::string::npos ||
                 name == std::string::npos)
                 continue;
             name += 8;
@@ -272,6 +284,7 @@ protected:
         processes = deviceProcesses();
         ASSERT_FALSE(processes.empty());
         registryBefore = controlSet();
+        for (uint16_t productId : kProductIds) instancesBefore[productId] = instanceKeys(productId);
         ASSERT_TRUE(probe.running());
         ASSERT_TRUE(eventually([&] { return probe.started(); }, 30000)) << "the probe never began";
     }
@@ -288,7 +301,8 @@ protected:
                 << presentHidDevices(s.second) << " HID devices of " << s.first << " stay";
         }
         std::set<DWORD> now = deviceProcesses();
-        for (DWORD id : processes) EXPECT_EQ(now.count(id), 1u) << "winedevice.exe " << id << " died";
+        for (DWORD id : processes)
+            EXPECT_EQ(now.count(id), 1u) << "winedevice.exe " << id << " died";
 
         // Every slot plugs and Wine lists what it holds.
         std::vector<int> ids;
@@ -329,12 +343,19 @@ protected:
         }
         EXPECT_TRUE(probe.running());
 
-        // No more device keys than devices alive at once.
+        // A device key made now has an instance below the number of devices
+        // alive at once (a prefix may keep others from older drivers).
         RegistrySize after = controlSet();
         for (const auto& s : sticks) {
-            EXPECT_LE(instanceKeys(s.second), VJOY_MAX_CHILDREN) << s.first;
-            printf("[ figures  ] %s: %ld device instances in the prefix\n", s.first.c_str(),
-                   instanceKeys(s.second));
+            std::set<std::string> now = instanceKeys(s.second);
+            const std::set<std::string>& before = instancesBefore[s.second];
+            for (const std::string& key : now) {
+                if (before.count(key) != 0) continue;
+                EXPECT_LT(atoi(key.substr(key.find(' ') + 1).c_str()), VJOY_MAX_CHILDREN)
+                    << "a new instance " << key << " of " << s.first;
+            }
+            printf("[ figures  ] %s: %zu device keys under Enum before, %zu after\n",
+                   s.first.c_str(), before.size(), now.size());
         }
         printf("[ figures  ] the control set: %ld keys and %lld bytes before, %ld and %lld after\n",
                registryBefore.keys, registryBefore.bytes, after.keys, after.bytes);
@@ -346,9 +367,11 @@ protected:
     // 9 keys, under Enum, Control\Class and Control\DeviceClasses).
     static constexpr long kKeysPerInstance = 16;
 
+    static constexpr uint16_t kProductIds[] = {0x0001, 0x0C01, 0x0C02};
     vjoy::Bus bus;
     std::set<DWORD> processes;
     RegistrySize registryBefore;
+    std::map<uint16_t, std::set<std::string>> instancesBefore;
     Probe probe;
 };
 
@@ -359,7 +382,7 @@ DWORD gap(int step) {
 
 TEST_F(BusChurnTest, FiveHundredPlugsAndUnplugsOfTwoJoysticksInterleaved) {
     const std::vector<std::pair<std::string, uint16_t>> sticks = {{"Churn A", 0x0C01},
-                                                                   {"Churn B", 0x0C02}};
+                                                                  {"Churn B", 0x0C02}};
     const int kCycles = 500;
     int ids[2] = {-1, -1};
     int step = 0;
@@ -381,8 +404,9 @@ TEST_F(BusChurnTest, FiveHundredPlugsAndUnplugsOfTwoJoysticksInterleaved) {
         if (cycle == 50) probeEarly = probe.memory();
     }
     SIZE_T probeLate = probe.memory();
-    printf("[ figures  ] %d cycles; the probe's private memory %.1f MB after 50, %.1f MB after all\n",
-           kCycles, probeEarly / 1048576.0, probeLate / 1048576.0);
+    printf(
+        "[ figures  ] %d cycles; the probe's private memory %.1f MB after 50, %.1f MB after all\n",
+        kCycles, probeEarly / 1048576.0, probeLate / 1048576.0);
     EXPECT_LT(probeLate, probeEarly + probeEarly / 4) << "the probe's memory grew";
     expectTheBusRecovers(sticks);
 }

@@ -298,6 +298,26 @@ TEST_F(VirtualJoystickTest, NinePluggedEightListed) {
     EXPECT_EQ(lib.openDevice(0, 7), 0);
 }
 
+// A slot is free the moment its joystick is unplugged, whatever Wine still
+// holds of it: right after every slot was unplugged, each plugs again.
+TEST_F(VirtualJoystickTest, EverySlotPlugsRightAfterUnplugAll) {
+    vjoy::Controller controller;
+    for (int i = 0; i < 16; ++i) ASSERT_GE(bus.plug(controller), 0) << i;
+    EXPECT_EQ(bus.plug(controller), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
+    ASSERT_TRUE(eventually([] { return attachedJoysticks() == 16; }, 30000))
+        << attachedJoysticks() << " of 16 listed";
+    ASSERT_TRUE(bus.unplugAll());
+    EXPECT_EQ(bus.count(), 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_GE(bus.plug(controller), 0) << i << ": error " << GetLastError();
+    EXPECT_EQ(bus.count(), 16);
+    EXPECT_TRUE(eventually([] { return attachedJoysticks() == 16; }, 30000))
+        << attachedJoysticks() << " of 16 listed";
+    ASSERT_TRUE(bus.unplugAll());
+    EXPECT_TRUE(eventually([] { return attachedJoysticks() == 0; }, 30000));
+}
+
 vjoy::JoystickInput allAxes(int32_t value) {
     vjoy::JoystickInput input;
     for (int32_t& axis : input.axes) axis = value;
@@ -333,12 +353,10 @@ TEST_F(VirtualJoystickTest, OpenRangesEveryAxis) {
         for (const Point& p : c.points) {
             SCOPED_TRACE(std::string(p.what) + " of " + std::to_string(c.layout.logicalMin) + ".." +
                          std::to_string(c.layout.logicalMax));
-            JoystickRead r = feedAndRead(
-                id, 0, allAxes(p.fed),
-                [&](const JoystickRead& r) {
-                    return std::all_of(r.axes.data, r.axes.data + 8,
-                                       [&](int32_t v) { return v >= p.low && v <= p.high; });
-                });
+            JoystickRead r = feedAndRead(id, 0, allAxes(p.fed), [&](const JoystickRead& r) {
+                return std::all_of(r.axes.data, r.axes.data + 8,
+                                   [&](int32_t v) { return v >= p.low && v <= p.high; });
+            });
             ASSERT_EQ(r.status, 0);
             for (int a = 0; a < 8; ++a) {
                 EXPECT_GE(r.axes.data[a], p.low) << "axis " << a;

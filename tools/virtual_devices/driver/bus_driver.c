@@ -51,7 +51,6 @@ enum {
     kStringSerial = 3
 };
 
-
 /* The steady reports' thread looks again at least this often, so that a
  * device plugged while it waits starts its reports soon. */
 #define LONGEST_WAIT_100NS (10LL * 1000 * 10)
@@ -199,17 +198,21 @@ static void putLogical(Writer* w, UCHAR item, LONG value) {
  * with a null state, then the buttons one bit each, padded to whole bytes. No
  * report id: a report's first byte is its first field. */
 static ULONG buildDescriptor(const VjoyLayout* l, UCHAR* out) {
-    static const UCHAR head[] = {0x05, 0x01, 0x09, 0x04, 0xA1, 0x01};
-    static const UCHAR axisSize[] = {0x75, 0x10, 0x95, 0x01};
-    static const UCHAR hat[] = {
-        0x09, 0x39,                          /* hat switch */
-        0x15, 0x00, 0x25, 0x07,              /* logical 0..7 */
-        0x35, 0x00, 0x46, 0x3B, 0x01,        /* physical 0..315 */
-        0x65, 0x14,                          /* unit: degrees */
-        0x75, 0x04, 0x95, 0x01, 0x81, 0x42,  /* input with a null state */
+    static const UCHAR head[] = {
+        0x05, 0x01, /* usage page: generic desktop */
+        0x09, 0x04, /* usage: joystick */
+        0xA1, 0x01, /* collection: application */
     };
-    static const UCHAR hatPadding[] = {0x75, 0x04, 0x95, 0x01, 0x81, 0x03};
-    static const UCHAR noUnit[] = {0x65, 0x00, 0x35, 0x00, 0x45, 0x00};
+    static const UCHAR axisSize[] = {0x75, 0x10, 0x95, 0x01}; /* 16 bits, one value */
+    static const UCHAR hat[] = {
+        0x09, 0x39,                         /* hat switch */
+        0x15, 0x00, 0x25, 0x07,             /* logical 0..7 */
+        0x35, 0x00, 0x46, 0x3B, 0x01,       /* physical 0..315 */
+        0x65, 0x14,                         /* unit: degrees */
+        0x75, 0x04, 0x95, 0x01, 0x81, 0x42, /* input with a null state */
+    };
+    static const UCHAR hatPadding[] = {0x75, 0x04, 0x95, 0x01, 0x81, 0x03}; /* 4 bits, constant */
+    static const UCHAR noUnit[] = {0x65, 0x00, 0x35, 0x00, 0x45, 0x00};     /* nor physical range */
     static const UCHAR end[] = {0xC0};
     Writer w = {out, 0};
     put(&w, head, sizeof head);
@@ -227,8 +230,11 @@ static ULONG buildDescriptor(const VjoyLayout* l, UCHAR* out) {
     put(&w, noUnit, sizeof noUnit);
     if (l->buttons > 0) {
         UCHAR buttons[] = {
-            0x05, 0x09, 0x19, 0x01, 0x29, (UCHAR)l->buttons, /* buttons 1..N */
-            0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, (UCHAR)l->buttons, 0x81, 0x02,
+            0x05, 0x09,                          /* usage page: button */
+            0x19, 0x01, 0x29, (UCHAR)l->buttons, /* buttons 1..N */
+            0x15, 0x00, 0x25, 0x01,              /* logical 0..1 */
+            0x75, 0x01, 0x95, (UCHAR)l->buttons, /* one bit each */
+            0x81, 0x02,                          /* input */
         };
         put(&w, buttons, sizeof buttons);
         ULONG padding = (8 - l->buttons % 8) % 8;
@@ -251,7 +257,8 @@ static ULONG buildReport(const VjoyLayout* l, const VjoyState* s, UCHAR* out) {
         out[n++] = (UCHAR)((ULONG)s->axes[a] >> 8);
     }
     for (ULONG h = 0; h < l->hats; h += 2)
-        out[n++] = (UCHAR)(hatNibble(l, s, h) | (h + 1 < l->hats ? hatNibble(l, s, h + 1) << 4 : 0));
+        out[n++] =
+            (UCHAR)(hatNibble(l, s, h) | (h + 1 < l->hats ? hatNibble(l, s, h + 1) << 4 : 0));
     for (ULONG i = 0; i < (l->buttons + 7) / 8; ++i) out[n++] = (UCHAR)(s->buttons >> (8 * i));
     return n;
 }
@@ -483,7 +490,8 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
             return complete(irp, STATUS_SUCCESS, sizeof *descriptor);
         }
         case IOCTL_HID_GET_REPORT_DESCRIPTOR:
-            if (outLength < child->descriptorLength) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
+            if (outLength < child->descriptorLength)
+                return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
             RtlCopyMemory(irp->UserBuffer, child->descriptor, child->descriptorLength);
             return complete(irp, STATUS_SUCCESS, child->descriptorLength);
         case IOCTL_HID_GET_STRING: {
@@ -734,8 +742,8 @@ static NTSTATUS busControl(IRP* irp) {
 /* The children the manager is to hold, each with a reference for it: the
  * plugged ones, and those unplugged whose HID device it has yet to enumerate. */
 static NTSTATUS busRelations(DEVICE_RELATIONS** out) {
-    DEVICE_RELATIONS* relations =
-        allocate(FIELD_OFFSET(DEVICE_RELATIONS, Objects) + VJOY_MAX_CHILDREN * sizeof(DEVICE_OBJECT*));
+    DEVICE_RELATIONS* relations = allocate(FIELD_OFFSET(DEVICE_RELATIONS, Objects) +
+                                           VJOY_MAX_CHILDREN * sizeof(DEVICE_OBJECT*));
     if (relations == NULL) return STATUS_NO_MEMORY;
     relations->Count = 0;
     KIRQL irql;
@@ -743,8 +751,8 @@ static NTSTATUS busRelations(DEVICE_RELATIONS** out) {
     for (ULONG i = 0; i < VJOY_MAX_CHILDREN; ++i) {
         if (gChildren[i] == NULL) continue;
         Child* child = gChildren[i]->DeviceExtension;
-        BOOLEAN keep = !child->dropped &&
-                       (child->slot >= 0 || (child->started && !child->childrenListed));
+        BOOLEAN keep =
+            !child->dropped && (child->slot >= 0 || (child->started && !child->childrenListed));
         if (!keep) {
             child->dropped = TRUE;
             continue;

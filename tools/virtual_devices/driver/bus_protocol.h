@@ -30,14 +30,14 @@
  * booted with, which may be an older build than its caller. */
 #define VJOY_PROTOCOL_VERSION 4
 
-#define VJOY_ALL                    0xFFFFFFFFu
-#define VJOY_MAX_DEVICES            16
+#define VJOY_ALL         0xFFFFFFFFu
+#define VJOY_MAX_DEVICES 16
 /* Devices alive at once: the plugged ones and those unplugged that Wine has
  * yet to remove. A plug answers STATUS_DEVICE_BUSY while all are alive. A
  * device's instance id is the lowest number no other living device of its
  * vendor and product id holds, so it stays below this: a prefix keeps as
  * many device keys whatever the number of plugs. */
-#define VJOY_MAX_CHILDREN 64
+#define VJOY_MAX_CHILDREN           64
 #define VJOY_MAX_STRING             64
 #define VJOY_MAX_REPORT_INTERVAL_MS 1000
 #define VJOY_AXES                   8

@@ -144,7 +144,8 @@ bool listedJoysticks(std::vector<Listed>* listed) {
     if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr)))
         return false;
     listed->clear();
-    HRESULT result = di->EnumDevices(DIDEVTYPE_JOYSTICK, collectListed, listed, DIEDFL_ATTACHEDONLY);
+    HRESULT result =
+        di->EnumDevices(DIDEVTYPE_JOYSTICK, collectListed, listed, DIEDFL_ATTACHEDONLY);
     di->Release();
     return SUCCEEDED(result);
 }
@@ -156,7 +157,8 @@ bool listedAnew(const std::string& name, const std::vector<Listed>& before) {
     if (!listedJoysticks(&now)) return false;
     for (const Listed& joystick : now) {
         bool old = false;
-        for (const Listed& seen : before) old = old || IsEqualGUID(joystick.instance, seen.instance);
+        for (const Listed& seen : before)
+            old = old || IsEqualGUID(joystick.instance, seen.instance);
         if (!old && joystick.name == name) return true;
     }
     return false;
@@ -356,8 +358,7 @@ int set(int argc, char** argv) {
             return bad("set does not take " + quoted(argv[i]));
         }
     }
-    if (!bus.setInput(id, input))
-        return failed("joystick " + std::to_string(id) + " is gone");
+    if (!bus.setInput(id, input)) return failed("joystick " + std::to_string(id) + " is gone");
     return 0;
 }
 
