@@ -197,7 +197,7 @@ static void putLogical(Writer* w, UCHAR item, LONG value) {
 /* A joystick application collection: each axis 16 bits, the hats 4 bits each
  * with a null state, then the buttons one bit each, padded to whole bytes. No
  * report id: a report's first byte is its first field. */
-static ULONG buildDescriptor(const VjoyLayout* l, UCHAR* out) {
+static ULONG buildDescriptor(const VjoyLayout* l, Writer* w) {
     static const UCHAR head[] = {
         0x05, 0x01, /* usage page: generic desktop */
         0x09, 0x04, /* usage: joystick */
@@ -214,20 +214,19 @@ static ULONG buildDescriptor(const VjoyLayout* l, UCHAR* out) {
     static const UCHAR hatPadding[] = {0x75, 0x04, 0x95, 0x01, 0x81, 0x03}; /* 4 bits, constant */
     static const UCHAR noUnit[] = {0x65, 0x00, 0x35, 0x00, 0x45, 0x00};     /* nor physical range */
     static const UCHAR end[] = {0xC0};
-    Writer w = {out, 0};
-    put(&w, head, sizeof head);
-    putLogical(&w, 0x14, l->logicalMin);
-    putLogical(&w, 0x24, l->logicalMax);
-    put(&w, axisSize, sizeof axisSize);
+    put(w, head, sizeof head);
+    putLogical(w, 0x14, l->logicalMin);
+    putLogical(w, 0x24, l->logicalMax);
+    put(w, axisSize, sizeof axisSize);
     /* One main item per axis: Wine lists the values of one item in reverse
      * order, and the axes must come in their own order. */
     for (ULONG a = 0; a < VJOY_AXES; ++a) {
         UCHAR axis[] = {0x09, (UCHAR)(0x30 + a), 0x81, 0x02};
-        if (l->axes & (1u << a)) put(&w, axis, sizeof axis);
+        if (l->axes & (1u << a)) put(w, axis, sizeof axis);
     }
-    for (ULONG h = 0; h < l->hats; ++h) put(&w, hat, sizeof hat);
-    if (l->hats % 2 != 0) put(&w, hatPadding, sizeof hatPadding);
-    put(&w, noUnit, sizeof noUnit);
+    for (ULONG h = 0; h < l->hats; ++h) put(w, hat, sizeof hat);
+    if (l->hats % 2 != 0) put(w, hatPadding, sizeof hatPadding);
+    put(w, noUnit, sizeof noUnit);
     if (l->buttons > 0) {
         UCHAR buttons[] = {
             0x05, 0x09,                          /* usage page: button */
@@ -236,13 +235,13 @@ static ULONG buildDescriptor(const VjoyLayout* l, UCHAR* out) {
             0x75, 0x01, 0x95, (UCHAR)l->buttons, /* one bit each */
             0x81, 0x02,                          /* input */
         };
-        put(&w, buttons, sizeof buttons);
+        put(w, buttons, sizeof buttons);
         ULONG padding = (8 - l->buttons % 8) % 8;
         UCHAR pad[] = {0x75, 0x01, 0x95, (UCHAR)padding, 0x81, 0x03};
-        if (padding != 0) put(&w, pad, sizeof pad);
+        if (padding != 0) put(w, pad, sizeof pad);
     }
-    put(&w, end, sizeof end);
-    return w.length;
+    put(w, end, sizeof end);
+    return w->length;
 }
 
 static UCHAR hatNibble(const VjoyLayout* l, const VjoyState* s, ULONG h) {
@@ -584,7 +583,8 @@ static NTSTATUS plugChild(const VjoyPlug* plug, ULONG* id) {
     child->common.isChild = TRUE;
     RtlCopyMemory(&child->plug, plug, sizeof *plug);
     child->plug.state = state;
-    child->descriptorLength = buildDescriptor(&plug->layout, child->descriptor);
+    Writer descriptor = {child->descriptor, 0};
+    child->descriptorLength = buildDescriptor(&plug->layout, &descriptor);
     child->reportLength = buildReport(&plug->layout, &state, child->report);
     child->nextReport = now100ns();
     device->Flags &= ~DO_DEVICE_INITIALIZING;
