@@ -83,8 +83,7 @@ protected:
     }
     bool describe(ULONG id, VjoyDescription* description) {
         memcpy(description, &id, sizeof id);
-        return send(IOCTL_VJOY_DESCRIBE, description, sizeof id, description,
-                    sizeof *description);
+        return send(IOCTL_VJOY_DESCRIBE, description, sizeof id, description, sizeof *description);
     }
 
     static constexpr ULONG kAll = VJOY_ALL;
@@ -100,7 +99,10 @@ TEST_F(BusRequestTest, EveryMalformedPlugIsRefused) {
         {"a ninth axis", [](VjoyPlug& p) { p.layout.axes = 0x100; }},
         {"five hats", [](VjoyPlug& p) { p.layout.hats = 5; }},
         {"33 buttons", [](VjoyPlug& p) { p.layout.buttons = 33; }},
-        {"no control", [](VjoyPlug& p) { p.layout = {0, 0, 0, 0, 1023}; }},
+        {"no control",
+         [](VjoyPlug& p) {
+             p.layout = {0, 0, 0, 0, 1023};
+         }},
         {"an empty range", [](VjoyPlug& p) { p.layout.logicalMin = p.layout.logicalMax; }},
         {"a range upside down", [](VjoyPlug& p) { p.layout.logicalMin = 2000; }},
         {"a minimum below -32768", [](VjoyPlug& p) { p.layout.logicalMin = -32769; }},
@@ -204,8 +206,8 @@ TEST_F(BusRequestTest, SetUnplugDescribeAndCountCheckWhatTheyAreSent) {
               L"Request Stick");
 
     ULONG which = input.id;
-    EXPECT_FALSE(send(IOCTL_VJOY_DESCRIBE, &which, sizeof which, &description,
-                      sizeof description - 1));
+    EXPECT_FALSE(
+        send(IOCTL_VJOY_DESCRIBE, &which, sizeof which, &description, sizeof description - 1));
     VjoyDescription none = {};
     EXPECT_FALSE(describe(VJOY_MAX_DEVICES, &none));
     EXPECT_FALSE(describe(other.id, &none)) << "a free slot";
