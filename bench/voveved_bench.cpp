@@ -171,8 +171,7 @@ struct Rounds {
 // Heap use over library-only and bare-only runs of about kHeapSeconds,
 // then the row.
 template <typename Library, typename Bare>
-void record(const char* name, const Rounds& rounds, Library& library, Bare& bare,
-            double perCall) {
+void record(const char* name, const Rounds& rounds, Library& library, Bare& bare, double perCall) {
     const long heapCalls = std::max(100L, long(kHeapSeconds / perCall));
     HeapUse h0 = heapUse();
     for (long i = 0; i < heapCalls; ++i) library();
@@ -228,10 +227,18 @@ double measureAgainstFloor(const char* name, Library library, Bare bare, const c
         double a = 0, b = 0, fa = 0, fb = 0;
         for (int step = 0; step < 4; ++step) {
             switch ((step + r) % 4) {
-                case 0: a = timeBlock(n, library); break;
-                case 1: fa = timeBlock(floorN, floorLibrary); break;
-                case 2: b = timeBlock(n, bare); break;
-                default: fb = timeBlock(floorN, floorBare); break;
+                case 0:
+                    a = timeBlock(n, library);
+                    break;
+                case 1:
+                    fa = timeBlock(floorN, floorLibrary);
+                    break;
+                case 2:
+                    b = timeBlock(n, bare);
+                    break;
+                default:
+                    fb = timeBlock(floorN, floorBare);
+                    break;
             }
         }
         rounds.add(a, b);
@@ -416,7 +423,7 @@ bool plugJoystick(vjoy::Bus& bus, IDirectInputA* input, int* id, GUID* guid) {
         return false;
     }
     vjoy::Controller controller;
-    controller.product = L"Bench Stick";
+    controller.product = "Bench Stick";
     controller.initial.hats[0] = 2;
     controller.initial.buttons = 0x49249249u;
     if ((*id = bus.plug(controller)) < 0) return false;

@@ -16,14 +16,12 @@
 #include "recording/recording.h"
 #include "voveved.h"
 
-// The ANSI code page as Latin-1: each byte its own character.
-int MultiByteToWideChar(unsigned, unsigned long, const char* bytes, int size, wchar_t* wide,
-                        int wideSize) {
-    if (wide != nullptr) {
-        if (wideSize < size) abort();
-        for (int i = 0; i < size; ++i) wide[i] = static_cast<unsigned char>(bytes[i]);
-    }
-    return size;
+// Characters beyond U+00FF in a code page that has none of them: '?' each.
+int WideCharToMultiByte(unsigned, unsigned long, const wchar_t*, int units, char* bytes, int size,
+                        const char*, int*) {
+    if (units > size) abort();
+    for (int i = 0; i < units; ++i) bytes[i] = '?';
+    return units;
 }
 
 namespace {
@@ -51,7 +49,7 @@ void checkPlayable(const rec::Recording& r) {
         check(d.buttons >= 0 && d.buttons <= rec::kMaxButtons);
         check(d.povs >= 0 && d.povs <= rec::kMaxPovs);
         check(d.buttonsUsed <= rec::kMaxButtons && d.axesUsed < (1u << rec::kAxisCount));
-        check(vjoy::busName(d.name).size() <= d.name.size());
+        check(vjoy::codePageName(d.name).size() <= d.name.size());
     }
     for (const rec::RecordedChange& c : r.changes) {
         check(c.t >= last && c.t <= rec::kMaxSeconds);

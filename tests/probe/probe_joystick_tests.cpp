@@ -169,7 +169,7 @@ TEST_F(ProbeJoystickTest, AJoystickThatReportsOnlyOnAChange) {
     Sleep(500);
     vjoy::JoystickInput moved;
     moved.axes[0] = -2000;
-    ASSERT_TRUE(bus.setInput(id, {}, moved));
+    ASSERT_TRUE(bus.setInput(id, moved));
     ASSERT_TRUE(probe.waitFor("joystick #0 axis X value -2000")) << probe.output();
     std::string events = probe.output();
     EXPECT_EQ(count(events, "value -1\n"), 0u) << "a reading before the first report\n" << events;

@@ -231,9 +231,8 @@ protected:
     // Feeds input and reads until the library reports it (or gives up), the
     // last read returned.
     JoystickRead feedAndRead(int id, int index, const vjoy::JoystickInput& input,
-                             const std::function<bool(const JoystickRead&)>& shows,
-                             vjoy::JoystickLayout layout = {}) {
-        EXPECT_TRUE(bus.setInput(id, layout, input));
+                             const std::function<bool(const JoystickRead&)>& shows) {
+        EXPECT_TRUE(bus.setInput(id, input));
         JoystickRead last;
         eventually([&] {
             last = read(index);
@@ -299,6 +298,26 @@ TEST_F(VirtualJoystickTest, NinePluggedEightListed) {
     EXPECT_EQ(lib.openDevice(0, 7), 0);
 }
 
+// A slot is free the moment its joystick is unplugged, whatever Wine still
+// holds of it: right after every slot was unplugged, each plugs again.
+TEST_F(VirtualJoystickTest, EverySlotPlugsRightAfterUnplugAll) {
+    vjoy::Controller controller;
+    for (int i = 0; i < 16; ++i) ASSERT_GE(bus.plug(controller), 0) << i;
+    EXPECT_EQ(bus.plug(controller), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
+    ASSERT_TRUE(eventually([] { return attachedJoysticks() == 16; }, 30000))
+        << attachedJoysticks() << " of 16 listed";
+    ASSERT_TRUE(bus.unplugAll());
+    EXPECT_EQ(bus.count(), 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_GE(bus.plug(controller), 0) << i << ": error " << GetLastError();
+    EXPECT_EQ(bus.count(), 16);
+    EXPECT_TRUE(eventually([] { return attachedJoysticks() == 16; }, 30000))
+        << attachedJoysticks() << " of 16 listed";
+    ASSERT_TRUE(bus.unplugAll());
+    EXPECT_TRUE(eventually([] { return attachedJoysticks() == 0; }, 30000));
+}
+
 vjoy::JoystickInput allAxes(int32_t value) {
     vjoy::JoystickInput input;
     for (int32_t& axis : input.axes) axis = value;
@@ -334,13 +353,10 @@ TEST_F(VirtualJoystickTest, OpenRangesEveryAxis) {
         for (const Point& p : c.points) {
             SCOPED_TRACE(std::string(p.what) + " of " + std::to_string(c.layout.logicalMin) + ".." +
                          std::to_string(c.layout.logicalMax));
-            JoystickRead r = feedAndRead(
-                id, 0, allAxes(p.fed),
-                [&](const JoystickRead& r) {
-                    return std::all_of(r.axes.data, r.axes.data + 8,
-                                       [&](int32_t v) { return v >= p.low && v <= p.high; });
-                },
-                c.layout);
+            JoystickRead r = feedAndRead(id, 0, allAxes(p.fed), [&](const JoystickRead& r) {
+                return std::all_of(r.axes.data, r.axes.data + 8,
+                                   [&](int32_t v) { return v >= p.low && v <= p.high; });
+            });
             ASSERT_EQ(r.status, 0);
             for (int a = 0; a < 8; ++a) {
                 EXPECT_GE(r.axes.data[a], p.low) << "axis " << a;
@@ -378,7 +394,7 @@ TEST_F(VirtualJoystickTest, ReportsAtTheIntervalOrOnlyOnChange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vjoy::Controller controller;
-        controller.product = L"Paced Stick";
+        controller.product = "Paced Stick";
         controller.productId = 0x0042;
         controller.reportIntervalMs = c.intervalMs;
         controller.initial = allAxes(1234);
@@ -396,7 +412,7 @@ TEST_F(VirtualJoystickTest, ReportsAtTheIntervalOrOnlyOnChange) {
         EXPECT_EQ(before.axes.data[0] == 1234, c.intervalMs != 0) << "read " << before.axes.data[0];
 
         // A change is sent at once in either mode.
-        ASSERT_TRUE(bus.setInput(id, {}, allAxes(-777)));
+        ASSERT_TRUE(bus.setInput(id, allAxes(-777)));
         EXPECT_GE(reports.countFor(c.intervalMs == 0 ? 300 : 1), 1);
         JoystickRead after = feedAndRead(
             id, 0, allAxes(-777), [](const JoystickRead& r) { return r.axes.data[0] == -777; });
@@ -506,8 +522,8 @@ TEST_F(VirtualJoystickTest, TwoOpenJoysticksEachReadTheirOwn) {
     vjoy::JoystickInput a = allAxes(-111), b = allAxes(222);
     a.buttons = 1;
     b.buttons = 2;
-    ASSERT_TRUE(bus.setInput(first, {}, a));
-    ASSERT_TRUE(bus.setInput(second, {}, b));
+    ASSERT_TRUE(bus.setInput(first, a));
+    ASSERT_TRUE(bus.setInput(second, b));
     auto shows = [](const JoystickRead& r, const vjoy::JoystickInput& in) {
         return r.status == 0 && r.axes.data[0] == in.axes[0] &&
                r.buttons.data[0] == (in.buttons & 1) &&

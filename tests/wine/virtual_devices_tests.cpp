@@ -116,6 +116,58 @@ TEST_F(VirtualDevicesCommandTest, PlugsTheJoystickAsDescribedAndSetsOnlyTheNamed
     EXPECT_NEAR(j.axes[0], 0, 64);
 }
 
+// A name is the code page's bytes on the command line, and DirectInput gives
+// the same bytes back (each byte above 0x7F was once sign-extended into the
+// bus's UTF-16, "FFC9").
+TEST_F(VirtualDevicesCommandTest, ANameBeyondAsciiShowsAsTheSameBytes) {
+    char name[32];
+    int n = WideCharToMultiByte(CP_ACP, 0, L"Manette \u00C9\u00E8", -1, name, sizeof name, nullptr,
+                                nullptr);
+    ASSERT_GT(n, 0);
+    ASSERT_NE(plug(std::string("--name \"") + name + "\"").size(), 0u);
+    int32_t axes, buttons, povs;
+    char shown[kProductNameSize];
+    ASSERT_EQ(lib.getJoyInfo(0, &axes, &buttons, &povs, shown), 0);
+    EXPECT_EQ(nameOf(shown), name);
+}
+
+// plug waits for its own joystick in DirectInput's list: another one going
+// at the same moment neither fails it nor leaves what it plugged.
+TEST_F(VirtualDevicesCommandTest, PlugWhileAnotherJoystickGoes) {
+    vjoy::Bus bus;
+    ASSERT_TRUE(bus.open());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        vjoy::Controller other;
+        other.product = "Leaving Stick";
+        int leaving = bus.plug(other);
+        ASSERT_GE(leaving, 0);
+        ASSERT_TRUE(eventually([] { return vjoy::listedJoysticks() == 1; }, 10000));
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE none = CreateFileA("NUL", GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = none;
+        PROCESS_INFORMATION process = {};
+        char line[] = "voveved-virtual-devices.exe plug --name \"Arriving Stick\"";
+        ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                   &startup, &process));
+        CloseHandle(none);
+        // The moment the new one is on the bus, the other goes.
+        EXPECT_TRUE(eventually([&] { return bus.count() == 2; }, 10000));
+        EXPECT_TRUE(bus.unplug(leaving));
+        EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(bus.count(), 1);
+        ASSERT_TRUE(bus.unplugAll());
+    }
+}
+
 // Every bad value is named and exits 2, and leaves the device as it was.
 TEST_F(VirtualDevicesCommandTest, BadValuesExitWithTwoAndChangeNothing) {
     std::string id = plug(kDescribed);

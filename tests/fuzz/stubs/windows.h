@@ -3,5 +3,5 @@
 
 #define CP_ACP 0
 
-int MultiByteToWideChar(unsigned codePage, unsigned long flags, const char* bytes, int size,
-                        wchar_t* wide, int wideSize);
+int WideCharToMultiByte(unsigned codePage, unsigned long flags, const wchar_t* wide, int units,
+                        char* bytes, int size, const char* defaultChar, int* usedDefault);

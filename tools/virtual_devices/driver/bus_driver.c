@@ -56,17 +56,38 @@ enum {
 #define LONGEST_WAIT_100NS (10LL * 1000 * 10)
 #define MS_100NS           (10LL * 1000)
 
+/* The largest descriptor and report a layout makes (all eight axes, four
+ * hats, 32 buttons: 163 and 22 bytes). */
+#define MAX_DESCRIPTOR 192
+#define MAX_REPORT     32
+
 typedef struct {
     BOOLEAN isChild;
 } Extension;
 
+/* How a child stands with Wine's PnP manager, which runs every bus relations
+ * query and every removal on one thread. A child is the manager's from the
+ * answer that first lists it until its REMOVE_DEVICE; one unplugged before
+ * that is deleted at once. Wine's hidclass, started on a child, creates a HID
+ * device of its own and asks the manager to enumerate it; that request may
+ * come after a later one of the bus, and a child removed before it was served
+ * leaves the HID device reading from a deleted device (a page fault in
+ * winedevice.exe). So an unplugged child that was started stays in the bus's
+ * relations until the manager has asked for its own relations. */
 typedef struct {
     Extension common;
-    ULONG slot;
+    LONG slot; /* its id while plugged, -1 once unplugged */
     ULONG instance;
-    BOOLEAN unplugged; /* no longer listed in the bus relations */
-    BOOLEAN removed;   /* surprise-removed: reads fail from now on */
-    VjoyPlug plug;     /* identity, descriptor and the current report */
+    BOOLEAN listed;         /* in a relations answer: the manager removes it */
+    BOOLEAN dropped;        /* left out of an answer since: never listed again */
+    BOOLEAN started;        /* its HID device is on the way */
+    BOOLEAN childrenListed; /* the manager has enumerated that HID device */
+    BOOLEAN removed;        /* surprise-removed: reads fail from now on */
+    VjoyPlug plug;          /* identity, layout and current state */
+    UCHAR descriptor[MAX_DESCRIPTOR];
+    ULONG descriptorLength;
+    UCHAR report[MAX_REPORT];
+    ULONG reportLength;
     IRP* pendingRead;
     ULONGLONG nextReport; /* system time of the next steady report */
 } Child;
@@ -80,9 +101,11 @@ typedef struct {
 
 static KSPIN_LOCK gLock;
 static Bus* gBus;
-static DEVICE_OBJECT* gChildren[VJOY_MAX_DEVICES];
+/* Under gLock: the plugged children by id, and every child not yet deleted. */
+static DEVICE_OBJECT* gSlots[VJOY_MAX_DEVICES];
+static DEVICE_OBJECT* gChildren[VJOY_MAX_CHILDREN];
 static DRIVER_OBJECT* gDriver;
-static LONG gNextInstance;
+static LONG gNextName;
 static volatile LONG gSteadyStop;
 static PVOID gSteadyThread;
 
@@ -113,6 +136,134 @@ static NTSTATUS complete(IRP* irp, NTSTATUS status, ULONG_PTR information) {
     return status;
 }
 
+static void invalidateBus(void) {
+    Bus* bus = gBus;
+    if (bus != NULL) IoInvalidateDeviceRelations(bus->rootPdo, BusRelations);
+}
+
+/* --- The layout's checks, its descriptor and its reports --- */
+
+static ULONG buttonMask(ULONG buttons) {
+    return buttons >= 32 ? 0xFFFFFFFFu : (1u << buttons) - 1;
+}
+
+static BOOLEAN layoutValid(const VjoyLayout* l) {
+    if (l->axes > 0xFF || l->hats > VJOY_MAX_HATS || l->buttons > VJOY_MAX_BUTTONS) return FALSE;
+    if (l->axes == 0 && l->hats == 0 && l->buttons == 0) return FALSE;
+    return l->logicalMin >= VJOY_LOWEST_LOGICAL && l->logicalMax <= VJOY_HIGHEST_LOGICAL &&
+           l->logicalMin < l->logicalMax &&
+           (LONGLONG)l->logicalMax - l->logicalMin <= VJOY_WIDEST_RANGE;
+}
+
+/* Whether every control the layout has is in range; into out the state with
+ * the values of the controls it lacks at rest. */
+static BOOLEAN stateFor(const VjoyLayout* l, const VjoyState* in, VjoyState* out) {
+    RtlZeroMemory(out, sizeof *out);
+    for (ULONG a = 0; a < VJOY_AXES; ++a) {
+        if (!(l->axes & (1u << a))) continue;
+        if (in->axes[a] < l->logicalMin || in->axes[a] > l->logicalMax) return FALSE;
+        out->axes[a] = in->axes[a];
+    }
+    for (ULONG h = 0; h < VJOY_MAX_HATS; ++h) {
+        out->hats[h] = -1;
+        if (h >= l->hats) continue;
+        if (in->hats[h] < -1 || in->hats[h] > 7) return FALSE;
+        out->hats[h] = in->hats[h];
+    }
+    out->buttons = in->buttons & buttonMask(l->buttons);
+    return TRUE;
+}
+
+static BOOLEAN stringValid(const USHORT* s) {
+    return wideLength(s, VJOY_MAX_STRING) < VJOY_MAX_STRING;
+}
+
+typedef struct {
+    UCHAR* bytes;
+    ULONG length;
+} Writer;
+
+static void put(Writer* w, const UCHAR* items, ULONG n) {
+    for (ULONG i = 0; i < n; ++i) w->bytes[w->length++] = items[i];
+}
+
+static void putLogical(Writer* w, UCHAR item, LONG value) {
+    /* Short items with a 4-byte value take any range. */
+    UCHAR bytes[5] = {(UCHAR)(item | 3)};
+    for (int i = 0; i < 4; ++i) bytes[1 + i] = (UCHAR)((ULONG)value >> (8 * i));
+    put(w, bytes, sizeof bytes);
+}
+
+/* A joystick application collection: each axis 16 bits, the hats 4 bits each
+ * with a null state, then the buttons one bit each, padded to whole bytes. No
+ * report id: a report's first byte is its first field. */
+static ULONG buildDescriptor(const VjoyLayout* l, Writer* w) {
+    static const UCHAR head[] = {
+        0x05, 0x01, /* usage page: generic desktop */
+        0x09, 0x04, /* usage: joystick */
+        0xA1, 0x01, /* collection: application */
+    };
+    static const UCHAR axisSize[] = {0x75, 0x10, 0x95, 0x01}; /* 16 bits, one value */
+    static const UCHAR hat[] = {
+        0x09, 0x39,                         /* hat switch */
+        0x15, 0x00, 0x25, 0x07,             /* logical 0..7 */
+        0x35, 0x00, 0x46, 0x3B, 0x01,       /* physical 0..315 */
+        0x65, 0x14,                         /* unit: degrees */
+        0x75, 0x04, 0x95, 0x01, 0x81, 0x42, /* input with a null state */
+    };
+    static const UCHAR hatPadding[] = {0x75, 0x04, 0x95, 0x01, 0x81, 0x03}; /* 4 bits, constant */
+    static const UCHAR noUnit[] = {0x65, 0x00, 0x35, 0x00, 0x45, 0x00};     /* nor physical range */
+    static const UCHAR end[] = {0xC0};
+    put(w, head, sizeof head);
+    putLogical(w, 0x14, l->logicalMin);
+    putLogical(w, 0x24, l->logicalMax);
+    put(w, axisSize, sizeof axisSize);
+    /* One main item per axis: Wine lists the values of one item in reverse
+     * order, and the axes must come in their own order. */
+    for (ULONG a = 0; a < VJOY_AXES; ++a) {
+        UCHAR axis[] = {0x09, (UCHAR)(0x30 + a), 0x81, 0x02};
+        if (l->axes & (1u << a)) put(w, axis, sizeof axis);
+    }
+    for (ULONG h = 0; h < l->hats; ++h) put(w, hat, sizeof hat);
+    if (l->hats % 2 != 0) put(w, hatPadding, sizeof hatPadding);
+    put(w, noUnit, sizeof noUnit);
+    if (l->buttons > 0) {
+        UCHAR buttons[] = {
+            0x05, 0x09,                          /* usage page: button */
+            0x19, 0x01, 0x29, (UCHAR)l->buttons, /* buttons 1..N */
+            0x15, 0x00, 0x25, 0x01,              /* logical 0..1 */
+            0x75, 0x01, 0x95, (UCHAR)l->buttons, /* one bit each */
+            0x81, 0x02,                          /* input */
+        };
+        put(w, buttons, sizeof buttons);
+        ULONG padding = (8 - l->buttons % 8) % 8;
+        UCHAR pad[] = {0x75, 0x01, 0x95, (UCHAR)padding, 0x81, 0x03};
+        if (padding != 0) put(w, pad, sizeof pad);
+    }
+    put(w, end, sizeof end);
+    return w->length;
+}
+
+static UCHAR hatNibble(const VjoyLayout* l, const VjoyState* s, ULONG h) {
+    return h < l->hats && s->hats[h] >= 0 ? (UCHAR)s->hats[h] : 8;
+}
+
+static ULONG buildReport(const VjoyLayout* l, const VjoyState* s, UCHAR* out) {
+    ULONG n = 0;
+    for (ULONG a = 0; a < VJOY_AXES; ++a) {
+        if (!(l->axes & (1u << a))) continue;
+        out[n++] = (UCHAR)s->axes[a];
+        out[n++] = (UCHAR)((ULONG)s->axes[a] >> 8);
+    }
+    for (ULONG h = 0; h < l->hats; h += 2)
+        out[n++] =
+            (UCHAR)(hatNibble(l, s, h) | (h + 1 < l->hats ? hatNibble(l, s, h + 1) << 4 : 0));
+    for (ULONG i = 0; i < (l->buttons + 7) / 8; ++i) out[n++] = (UCHAR)(s->buttons >> (8 * i));
+    return n;
+}
+
+/* --- Reports to hidclass --- */
+
 /* Hands the pending read of a child its current report; the caller holds gLock
  * and completes the returned IRP after releasing it. */
 static IRP* takeReadWithReport(Child* child) {
@@ -120,12 +271,12 @@ static IRP* takeReadWithReport(Child* child) {
     if (irp == NULL) return NULL;
     child->pendingRead = NULL;
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
-    ULONG length = child->plug.reportLength;
+    ULONG length = child->reportLength;
     if (stack->Parameters.DeviceIoControl.OutputBufferLength < length) {
         irp->IoStatus.Status = STATUS_BUFFER_TOO_SMALL;
         irp->IoStatus.Information = 0;
     } else {
-        RtlCopyMemory(irp->UserBuffer, child->plug.report, length);
+        RtlCopyMemory(irp->UserBuffer, child->report, length);
         irp->IoStatus.Status = STATUS_SUCCESS;
         irp->IoStatus.Information = length;
     }
@@ -145,8 +296,8 @@ static void NTAPI steadyReports(PVOID context) {
             KIRQL irql;
             KeAcquireSpinLock(&gLock, &irql);
             IRP* irp = NULL;
-            if (gChildren[i] != NULL) {
-                Child* child = gChildren[i]->DeviceExtension;
+            if (gSlots[i] != NULL) {
+                Child* child = gSlots[i]->DeviceExtension;
                 ULONGLONG interval = (ULONGLONG)child->plug.reportIntervalMs * MS_100NS;
                 if (interval != 0 && !child->removed) {
                     /* A clock set back would stall the device until it caught up. */
@@ -169,6 +320,8 @@ static void NTAPI steadyReports(PVOID context) {
     }
     PsTerminateSystemThread(STATUS_SUCCESS);
 }
+
+/* --- A child's PnP and HID requests --- */
 
 /* Multi-string identifiers: each id ends with one zero, the list with two. */
 static WCHAR* copyIds(const WCHAR* ids, ULONG chars) {
@@ -225,6 +378,16 @@ static WCHAR* queryId(Child* child, BUS_QUERY_ID_TYPE type) {
     return copyIds(ids, n);
 }
 
+/* Takes a child out of the table of children; the caller holds gLock. */
+static void forget(DEVICE_OBJECT* device) {
+    Child* child = device->DeviceExtension;
+    if (child->slot >= 0) gSlots[child->slot] = NULL;
+    child->slot = -1;
+    for (ULONG i = 0; i < VJOY_MAX_CHILDREN; ++i) {
+        if (gChildren[i] == device) gChildren[i] = NULL;
+    }
+}
+
 static NTSTATUS childPnp(DEVICE_OBJECT* device, IRP* irp) {
     Child* child = device->DeviceExtension;
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
@@ -244,8 +407,25 @@ static NTSTATUS childPnp(DEVICE_OBJECT* device, IRP* irp) {
             break;
         }
         case IRP_MN_QUERY_CAPABILITIES:
-        case IRP_MN_START_DEVICE:
             status = STATUS_SUCCESS;
+            break;
+        case IRP_MN_START_DEVICE:
+            KeAcquireSpinLock(&gLock, &irql);
+            child->started = TRUE;
+            KeReleaseSpinLock(&gLock, irql);
+            status = STATUS_SUCCESS;
+            break;
+        case IRP_MN_QUERY_DEVICE_RELATIONS:
+            /* hidclass answered with its HID device and passed the request
+             * down: the manager enumerates that device next, so an unplugged
+             * child may go once it has. */
+            if (stack->Parameters.QueryDeviceRelations.Type == BusRelations) {
+                KeAcquireSpinLock(&gLock, &irql);
+                child->childrenListed = TRUE;
+                BOOLEAN unplugged = child->slot < 0;
+                KeReleaseSpinLock(&gLock, irql);
+                if (unplugged) invalidateBus();
+            }
             break;
         case IRP_MN_SURPRISE_REMOVAL: {
             KeAcquireSpinLock(&gLock, &irql);
@@ -258,16 +438,17 @@ static NTSTATUS childPnp(DEVICE_OBJECT* device, IRP* irp) {
             break;
         }
         case IRP_MN_REMOVE_DEVICE: {
+            /* The manager removes a child it listed once the bus leaves it
+             * out, or with the bus. */
             KeAcquireSpinLock(&gLock, &irql);
-            BOOLEAN gone = child->unplugged;
             IRP* read = child->pendingRead;
             child->pendingRead = NULL;
             child->removed = TRUE;
-            if (gone) gChildren[child->slot] = NULL;
+            forget(device);
             KeReleaseSpinLock(&gLock, irql);
             if (read != NULL) complete(read, STATUS_DELETE_PENDING, 0);
             complete(irp, STATUS_SUCCESS, 0);
-            if (gone) IoDeleteDevice(device);
+            IoDeleteDevice(device);
             return STATUS_SUCCESS;
         }
         default:
@@ -304,14 +485,14 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
             descriptor->bcdHID = 0x0100;
             descriptor->bNumDescriptors = 1;
             descriptor->bReportType = 0x22;
-            descriptor->wReportLength = (USHORT)child->plug.descriptorLength;
+            descriptor->wReportLength = (USHORT)child->descriptorLength;
             return complete(irp, STATUS_SUCCESS, sizeof *descriptor);
         }
         case IOCTL_HID_GET_REPORT_DESCRIPTOR:
-            if (outLength < child->plug.descriptorLength)
+            if (outLength < child->descriptorLength)
                 return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
-            RtlCopyMemory(irp->UserBuffer, child->plug.descriptor, child->plug.descriptorLength);
-            return complete(irp, STATUS_SUCCESS, child->plug.descriptorLength);
+            RtlCopyMemory(irp->UserBuffer, child->descriptor, child->descriptorLength);
+            return complete(irp, STATUS_SUCCESS, child->descriptorLength);
         case IOCTL_HID_GET_STRING: {
             ULONG index =
                 (ULONG)(ULONG_PTR)stack->Parameters.DeviceIoControl.Type3InputBuffer & 0xFFFF;
@@ -323,17 +504,16 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
             ULONG bytes = (wideLength(text, VJOY_MAX_STRING - 1) + 1) * sizeof(WCHAR);
             if (outLength < bytes) return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
             RtlCopyMemory(irp->UserBuffer, text, bytes);
-            ((USHORT*)irp->UserBuffer)[bytes / sizeof(WCHAR) - 1] = 0;
             return complete(irp, STATUS_SUCCESS, bytes);
         }
         case IOCTL_HID_GET_INPUT_REPORT: {
             HidTransferPacket* packet = irp->UserBuffer;
-            ULONG length = child->plug.reportLength + 1;
+            ULONG length = child->reportLength + 1;
             if (packet == NULL || packet->reportBufferLen < length)
                 return complete(irp, STATUS_BUFFER_TOO_SMALL, 0);
             KeAcquireSpinLock(&gLock, &irql);
             packet->reportBuffer[0] = 0;
-            RtlCopyMemory(packet->reportBuffer + 1, child->plug.report, child->plug.reportLength);
+            RtlCopyMemory(packet->reportBuffer + 1, child->report, child->reportLength);
             KeReleaseSpinLock(&gLock, irql);
             packet->reportBufferLen = length;
             return complete(irp, STATUS_SUCCESS, length);
@@ -341,6 +521,10 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
         case IOCTL_HID_READ_REPORT: {
             /* Answered by the next change or, on a steady device, the next tick. */
             KeAcquireSpinLock(&gLock, &irql);
+            if (child->removed) {
+                KeReleaseSpinLock(&gLock, irql);
+                return complete(irp, STATUS_DELETE_PENDING, 0);
+            }
             IRP* previous = child->pendingRead;
             child->pendingRead = irp;
             IoMarkIrpPending(irp);
@@ -356,17 +540,36 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
     }
 }
 
+/* --- The control requests --- */
+
+/* The lowest instance number no living child of the same ids holds: a
+ * joystick plugged again takes the instance of one gone before, so that the
+ * prefix's device keys (the bus's and HID's) do not grow with every plug.
+ * Below VJOY_MAX_CHILDREN, as the children are. The caller holds gLock. */
+static ULONG freeInstance(const VjoyPlug* plug) {
+    for (ULONG instance = 0;; ++instance) {
+        BOOLEAN taken = FALSE;
+        for (ULONG i = 0; i < VJOY_MAX_CHILDREN && !taken; ++i) {
+            if (gChildren[i] == NULL) continue;
+            const Child* other = gChildren[i]->DeviceExtension;
+            taken = other->instance == instance && other->plug.vendorId == plug->vendorId &&
+                    other->plug.productId == plug->productId;
+        }
+        if (!taken) return instance;
+    }
+}
+
 static NTSTATUS plugChild(const VjoyPlug* plug, ULONG* id) {
-    if (gBus == NULL) return STATUS_DEVICE_NOT_READY;
-    if (plug->descriptorLength == 0 || plug->descriptorLength > VJOY_MAX_DESCRIPTOR ||
-        plug->reportLength == 0 || plug->reportLength > VJOY_MAX_REPORT ||
-        plug->reportIntervalMs > VJOY_MAX_REPORT_INTERVAL_MS) {
+    VjoyState state;
+    if (plug->reportIntervalMs > VJOY_MAX_REPORT_INTERVAL_MS || !stringValid(plug->manufacturer) ||
+        !stringValid(plug->product) || !stringValid(plug->serial) || plug->product[0] == 0 ||
+        !layoutValid(&plug->layout) || !stateFor(&plug->layout, &plug->state, &state)) {
         return STATUS_INVALID_PARAMETER;
     }
-    ULONG instance = (ULONG)InterlockedIncrement(&gNextInstance);
+    if (gBus == NULL) return STATUS_DEVICE_NOT_READY;
     WCHAR nameBuffer[40];
     ULONG n = appendText(nameBuffer, 0, L"\\Device\\VoveJoy");
-    n = appendDecimal(nameBuffer, n, instance);
+    n = appendDecimal(nameBuffer, n, (ULONG)InterlockedIncrement(&gNextName));
     nameBuffer[n] = 0;
     UNICODE_STRING name;
     RtlInitUnicodeString(&name, nameBuffer);
@@ -378,124 +581,151 @@ static NTSTATUS plugChild(const VjoyPlug* plug, ULONG* id) {
     Child* child = device->DeviceExtension;
     RtlZeroMemory(child, sizeof *child);
     child->common.isChild = TRUE;
-    child->instance = instance;
     RtlCopyMemory(&child->plug, plug, sizeof *plug);
+    child->plug.state = state;
+    Writer descriptor = {child->descriptor, 0};
+    child->descriptorLength = buildDescriptor(&plug->layout, &descriptor);
+    child->reportLength = buildReport(&plug->layout, &state, child->report);
     child->nextReport = now100ns();
     device->Flags &= ~DO_DEVICE_INITIALIZING;
 
     KIRQL irql;
     KeAcquireSpinLock(&gLock, &irql);
-    status = STATUS_INSUFFICIENT_RESOURCES;
-    for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
-        if (gChildren[i] != NULL) continue;
-        child->slot = i;
-        gChildren[i] = device;
-        status = STATUS_SUCCESS;
-        break;
+    LONG slot = -1, entry = -1;
+    for (LONG i = 0; i < VJOY_MAX_DEVICES && slot < 0; ++i) {
+        if (gSlots[i] == NULL) slot = i;
+    }
+    for (LONG i = 0; i < VJOY_MAX_CHILDREN && entry < 0; ++i) {
+        if (gChildren[i] == NULL) entry = i;
+    }
+    status = slot < 0    ? STATUS_INSUFFICIENT_RESOURCES
+             : entry < 0 ? STATUS_DEVICE_BUSY
+                         : STATUS_SUCCESS;
+    if (NT_SUCCESS(status)) {
+        child->slot = slot;
+        child->instance = freeInstance(plug);
+        gSlots[slot] = device;
+        gChildren[entry] = device;
     }
     KeReleaseSpinLock(&gLock, irql);
     if (!NT_SUCCESS(status)) {
         IoDeleteDevice(device);
         return status;
     }
-    *id = child->slot;
-    IoInvalidateDeviceRelations(gBus->rootPdo, BusRelations);
+    *id = (ULONG)slot;
+    invalidateBus();
     return STATUS_SUCCESS;
 }
 
-static NTSTATUS busControl(DEVICE_OBJECT* device, IRP* irp) {
-    (void)device;
+/* Frees the slot of each child id names at once. One the manager has not
+ * listed yet is deleted here; the others go at their REMOVE_DEVICE. */
+static NTSTATUS unplugChildren(ULONG id) {
+    DEVICE_OBJECT* unlisted[VJOY_MAX_DEVICES];
+    ULONG unlistedCount = 0;
+    BOOLEAN any = FALSE, listed = FALSE;
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
+        DEVICE_OBJECT* device = gSlots[i];
+        if (device == NULL || (id != VJOY_ALL && id != i)) continue;
+        Child* child = device->DeviceExtension;
+        any = TRUE;
+        if (child->listed) {
+            gSlots[i] = NULL;
+            child->slot = -1;
+            listed = TRUE;
+        } else {
+            forget(device);
+            unlisted[unlistedCount++] = device;
+        }
+    }
+    KeReleaseSpinLock(&gLock, irql);
+    for (ULONG i = 0; i < unlistedCount; ++i) IoDeleteDevice(unlisted[i]);
+    if (listed) invalidateBus();
+    return any || id == VJOY_ALL ? STATUS_SUCCESS : STATUS_NO_SUCH_DEVICE;
+}
+
+static NTSTATUS setInput(const VjoyInput* input) {
+    if (input->id >= VJOY_MAX_DEVICES) return STATUS_INVALID_PARAMETER;
+    NTSTATUS status = STATUS_NO_SUCH_DEVICE;
+    IRP* read = NULL;
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    DEVICE_OBJECT* device = gSlots[input->id];
+    if (device != NULL) {
+        Child* child = device->DeviceExtension;
+        VjoyState state;
+        status = STATUS_INVALID_PARAMETER;
+        if (stateFor(&child->plug.layout, &input->state, &state)) {
+            child->plug.state = state;
+            child->reportLength = buildReport(&child->plug.layout, &state, child->report);
+            if (!child->removed) read = takeReadWithReport(child);
+            status = STATUS_SUCCESS;
+        }
+    }
+    KeReleaseSpinLock(&gLock, irql);
+    if (read != NULL) IoCompleteRequest(read, IO_NO_INCREMENT);
+    return status;
+}
+
+static NTSTATUS describe(ULONG id, VjoyDescription* description) {
+    NTSTATUS status = STATUS_NO_SUCH_DEVICE;
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    if (id < VJOY_MAX_DEVICES && gSlots[id] != NULL) {
+        const Child* child = gSlots[id]->DeviceExtension;
+        RtlZeroMemory(description, sizeof *description);
+        RtlCopyMemory(description->product, child->plug.product, sizeof description->product);
+        description->reportIntervalMs = child->plug.reportIntervalMs;
+        description->layout = child->plug.layout;
+        description->state = child->plug.state;
+        status = STATUS_SUCCESS;
+    }
+    KeReleaseSpinLock(&gLock, irql);
+    return status;
+}
+
+static NTSTATUS busControl(IRP* irp) {
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
     ULONG inLength = stack->Parameters.DeviceIoControl.InputBufferLength;
     ULONG outLength = stack->Parameters.DeviceIoControl.OutputBufferLength;
     void* buffer = irp->AssociatedIrp.SystemBuffer;
-    KIRQL irql;
+    NTSTATUS status;
 
     switch (stack->Parameters.DeviceIoControl.IoControlCode) {
         case IOCTL_VJOY_PLUG: {
-            if (inLength != sizeof(VjoyPlug) || outLength < sizeof(ULONG)) {
+            if (inLength != sizeof(VjoyPlug) || outLength < sizeof(ULONG))
                 return complete(irp, STATUS_INVALID_PARAMETER, 0);
-            }
             ULONG id;
-            NTSTATUS status = plugChild(buffer, &id);
+            status = plugChild(buffer, &id);
             if (!NT_SUCCESS(status)) return complete(irp, status, 0);
             *(ULONG*)buffer = id;
             return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
         }
-        case IOCTL_VJOY_SET_INPUT: {
-            const VjoyInput* input = buffer;
-            if (inLength < sizeof *input || input->id >= VJOY_MAX_DEVICES) {
-                return complete(irp, STATUS_INVALID_PARAMETER, 0);
-            }
-            KeAcquireSpinLock(&gLock, &irql);
-            IRP* read = NULL;
-            NTSTATUS status = STATUS_NO_SUCH_DEVICE;
-            DEVICE_OBJECT* childDevice = gChildren[input->id];
-            if (childDevice != NULL) {
-                Child* child = childDevice->DeviceExtension;
-                if (child->unplugged) {
-                    status = STATUS_NO_SUCH_DEVICE;
-                } else if (input->reportLength != child->plug.reportLength) {
-                    status = STATUS_INVALID_PARAMETER;
-                } else {
-                    RtlCopyMemory(child->plug.report, input->report, input->reportLength);
-                    RtlCopyMemory(child->plug.note, input->note, sizeof input->note);
-                    if (!child->removed) read = takeReadWithReport(child);
-                    status = STATUS_SUCCESS;
-                }
-            }
-            KeReleaseSpinLock(&gLock, irql);
-            if (read != NULL) IoCompleteRequest(read, IO_NO_INCREMENT);
-            return complete(irp, status, 0);
-        }
+        case IOCTL_VJOY_SET_INPUT:
+            if (inLength != sizeof(VjoyInput)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            return complete(irp, setInput(buffer), 0);
         case IOCTL_VJOY_UNPLUG: {
-            if (inLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            if (inLength != sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
             ULONG id = *(ULONG*)buffer;
-            NTSTATUS status = id == VJOY_ALL ? STATUS_SUCCESS : STATUS_NO_SUCH_DEVICE;
-            KeAcquireSpinLock(&gLock, &irql);
-            for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
-                if (gChildren[i] == NULL || (id != VJOY_ALL && id != i)) continue;
-                Child* child = gChildren[i]->DeviceExtension;
-                if (!child->unplugged) {
-                    child->unplugged = TRUE;
-                    status = STATUS_SUCCESS;
-                }
-            }
-            KeReleaseSpinLock(&gLock, irql);
-            if (NT_SUCCESS(status)) IoInvalidateDeviceRelations(gBus->rootPdo, BusRelations);
-            return complete(irp, status, 0);
+            if (id != VJOY_ALL && id >= VJOY_MAX_DEVICES)
+                return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            return complete(irp, unplugChildren(id), 0);
         }
         case IOCTL_VJOY_COUNT: {
             if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
             ULONG count = 0;
+            KIRQL irql;
             KeAcquireSpinLock(&gLock, &irql);
-            for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
-                if (gChildren[i] != NULL && !((Child*)gChildren[i]->DeviceExtension)->unplugged)
-                    ++count;
-            }
+            for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) count += gSlots[i] != NULL;
             KeReleaseSpinLock(&gLock, irql);
             *(ULONG*)buffer = count;
             return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
         }
         case IOCTL_VJOY_DESCRIBE: {
-            if (inLength < sizeof(ULONG) || outLength < sizeof(VjoyDescription)) {
+            if (inLength != sizeof(ULONG) || outLength < sizeof(VjoyDescription))
                 return complete(irp, STATUS_INVALID_PARAMETER, 0);
-            }
-            ULONG id = *(ULONG*)buffer;
-            NTSTATUS status = STATUS_NO_SUCH_DEVICE;
-            VjoyDescription* description = buffer;
-            KeAcquireSpinLock(&gLock, &irql);
-            if (id < VJOY_MAX_DEVICES && gChildren[id] != NULL) {
-                Child* child = gChildren[id]->DeviceExtension;
-                if (!child->unplugged) {
-                    RtlCopyMemory(description->product, child->plug.product,
-                                  sizeof description->product);
-                    description->reportIntervalMs = child->plug.reportIntervalMs;
-                    RtlCopyMemory(description->note, child->plug.note, sizeof description->note);
-                    status = STATUS_SUCCESS;
-                }
-            }
-            KeReleaseSpinLock(&gLock, irql);
+            status = describe(*(ULONG*)buffer, buffer);
             return complete(irp, status, NT_SUCCESS(status) ? sizeof(VjoyDescription) : 0);
         }
         case IOCTL_VJOY_VERSION:
@@ -507,16 +737,27 @@ static NTSTATUS busControl(DEVICE_OBJECT* device, IRP* irp) {
     }
 }
 
-/* The children still plugged, each with a reference for the PnP manager. */
+/* --- The bus's own PnP requests --- */
+
+/* The children the manager is to hold, each with a reference for it: the
+ * plugged ones, and those unplugged whose HID device it has yet to enumerate. */
 static NTSTATUS busRelations(DEVICE_RELATIONS** out) {
     DEVICE_RELATIONS* relations = allocate(FIELD_OFFSET(DEVICE_RELATIONS, Objects) +
-                                           VJOY_MAX_DEVICES * sizeof(DEVICE_OBJECT*));
+                                           VJOY_MAX_CHILDREN * sizeof(DEVICE_OBJECT*));
     if (relations == NULL) return STATUS_NO_MEMORY;
     relations->Count = 0;
     KIRQL irql;
     KeAcquireSpinLock(&gLock, &irql);
-    for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
-        if (gChildren[i] == NULL || ((Child*)gChildren[i]->DeviceExtension)->unplugged) continue;
+    for (ULONG i = 0; i < VJOY_MAX_CHILDREN; ++i) {
+        if (gChildren[i] == NULL) continue;
+        Child* child = gChildren[i]->DeviceExtension;
+        BOOLEAN keep =
+            !child->dropped && (child->slot >= 0 || (child->started && !child->childrenListed));
+        if (!keep) {
+            child->dropped = TRUE;
+            continue;
+        }
+        child->listed = TRUE;
         ObReferenceObject(gChildren[i]);
         relations->Objects[relations->Count++] = gChildren[i];
     }
@@ -576,7 +817,7 @@ static NTSTATUS NTAPI dispatchInternalControl(DEVICE_OBJECT* device, IRP* irp) {
 static NTSTATUS NTAPI dispatchControl(DEVICE_OBJECT* device, IRP* irp) {
     Extension* extension = device->DeviceExtension;
     if (extension->isChild) return complete(irp, STATUS_NOT_SUPPORTED, 0);
-    return busControl(device, irp);
+    return busControl(irp);
 }
 
 static NTSTATUS NTAPI dispatchCreateClose(DEVICE_OBJECT* device, IRP* irp) {

@@ -1,5 +1,8 @@
 /* The control channel between the virtual joystick bus driver and the
- * programs that drive it: IOCTLs sent to the bus's device interface. */
+ * programs that drive it: IOCTLs sent to the bus's device interface. A
+ * program describes a joystick by its controls and their values; the driver
+ * builds the HID report descriptor and every report from them, so no raw
+ * HID bytes cross the boundary, and it checks every field it is sent. */
 #ifndef VOVEVED_BUS_PROTOCOL_H
 #define VOVEVED_BUS_PROTOCOL_H
 
@@ -25,46 +28,70 @@
 
 /* Raised whenever a message changes: a prefix keeps running the driver it
  * booted with, which may be an older build than its caller. */
-#define VJOY_PROTOCOL_VERSION 3
+#define VJOY_PROTOCOL_VERSION 4
 
-#define VJOY_ALL                    0xFFFFFFFFu
-#define VJOY_MAX_DEVICES            16
-#define VJOY_MAX_DESCRIPTOR         512
-#define VJOY_MAX_REPORT             64
+#define VJOY_ALL         0xFFFFFFFFu
+#define VJOY_MAX_DEVICES 16
+/* Devices alive at once: the plugged ones and those unplugged that Wine has
+ * yet to remove. A plug answers STATUS_DEVICE_BUSY while all are alive. A
+ * device's instance id is the lowest number no other living device of its
+ * vendor and product id holds, so it stays below this: a prefix keeps as
+ * many device keys whatever the number of plugs. */
+#define VJOY_MAX_CHILDREN           64
 #define VJOY_MAX_STRING             64
 #define VJOY_MAX_REPORT_INTERVAL_MS 1000
-/* What the caller keeps with a device (its layout and current input, in the
- * caller's own terms), stored by the driver untouched. */
-#define VJOY_MAX_NOTE 128
+#define VJOY_AXES                   8
+#define VJOY_MAX_HATS               4
+#define VJOY_MAX_BUTTONS            32
+#define VJOY_LOWEST_LOGICAL         (-32768)
+#define VJOY_HIGHEST_LOGICAL        65535
+/* Each axis is 16 bits in the report. */
+#define VJOY_WIDEST_RANGE 65535
 
-/* Reports carry no report id: the first byte is the first field. */
+/* A joystick's controls: any of the axes X, Y, Z, Rx, Ry, Rz, slider and dial
+ * (bit i of axes: the i-th), all with one logical range, 0 to 4 hats and 0 to
+ * 32 buttons; at least one control. */
+typedef struct VjoyLayout {
+    unsigned long axes;
+    unsigned long hats;
+    unsigned long buttons;
+    long logicalMin;
+    long logicalMax;
+} VjoyLayout;
+
+/* The controls' values: an axis within the logical range, a hat 0 to 7
+ * clockwise from north in 45 degree steps or -1 centred, bit i of buttons for
+ * button i down. Values of controls the layout lacks are ignored. */
+typedef struct VjoyState {
+    long axes[VJOY_AXES];
+    long hats[VJOY_MAX_HATS];
+    unsigned long buttons;
+} VjoyState;
+
 typedef struct VjoyPlug {
     unsigned short vendorId;
     unsigned short productId;
-    unsigned long descriptorLength;
-    unsigned long reportLength;
     /* 0: a report only when the input changes; otherwise the current report
      * also every this many milliseconds, as a polled USB device sends it. */
     unsigned long reportIntervalMs;
-    unsigned short manufacturer[VJOY_MAX_STRING]; /* UTF-16, zero-terminated */
+    /* UTF-16, each zero-terminated within its array; the product not empty. */
+    unsigned short manufacturer[VJOY_MAX_STRING];
     unsigned short product[VJOY_MAX_STRING];
     unsigned short serial[VJOY_MAX_STRING];
-    unsigned char descriptor[VJOY_MAX_DESCRIPTOR];
-    unsigned char report[VJOY_MAX_REPORT];
-    unsigned char note[VJOY_MAX_NOTE];
+    VjoyLayout layout;
+    VjoyState state;
 } VjoyPlug;
 
 typedef struct VjoyInput {
     unsigned long id;
-    unsigned long reportLength;
-    unsigned char report[VJOY_MAX_REPORT];
-    unsigned char note[VJOY_MAX_NOTE];
+    VjoyState state;
 } VjoyInput;
 
 typedef struct VjoyDescription {
     unsigned short product[VJOY_MAX_STRING];
     unsigned long reportIntervalMs;
-    unsigned char note[VJOY_MAX_NOTE];
+    VjoyLayout layout;
+    VjoyState state;
 } VjoyDescription;
 
 #endif

@@ -195,9 +195,45 @@ int end() {
     return 0;
 }
 
+struct Listed {
+    GUID instance;
+    std::string name;
+};
+
+BOOL CALLBACK collectListed(LPCDIDEVICEINSTANCEA device, LPVOID context) {
+    static_cast<std::vector<Listed>*>(context)->push_back(
+        {device->guidInstance, device->tszProductName});
+    return DIENUM_CONTINUE;
+}
+
+// The joysticks Wine's DirectInput lists now; false when it cannot be asked.
+bool listedJoysticks(std::vector<Listed>* listed) {
+    IDirectInputA* di = nullptr;
+    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr)))
+        return false;
+    listed->clear();
+    HRESULT result =
+        di->EnumDevices(DIDEVTYPE_JOYSTICK, collectListed, listed, DIEDFL_ATTACHEDONLY);
+    di->Release();
+    return SUCCEEDED(result);
+}
+
+// Whether DirectInput lists a joystick of this name that was not listed
+// before: another joystick plugged or unplugged meanwhile changes nothing.
+bool listedAnew(const std::string& name, const std::vector<Listed>& before) {
+    std::vector<Listed> now;
+    if (!listedJoysticks(&now)) return false;
+    for (const Listed& joystick : now) {
+        bool old = false;
+        for (const Listed& seen : before)
+            old = old || IsEqualGUID(joystick.instance, seen.instance);
+        if (!old && joystick.name == name) return true;
+    }
+    return false;
+}
+
 int plug(int argc, char** argv) {
     vjoy::Controller controller;
-    controller.product = L"Voveved Virtual Joystick";
     bool onChange = false;
     long long interval = 0;
     for (int i = 2; i < argc; ++i) {
@@ -209,10 +245,12 @@ int plug(int argc, char** argv) {
         const char* value = argv[i + 1];
         long long n;
         if (option == "--name") {
+            // The command line's bytes are in the ANSI code page, as the
+            // names DirectInput gives back.
             std::string name = value;
             if (name.empty() || name.size() >= VJOY_MAX_STRING)
                 return bad("--name needs 1 to 63 characters");
-            controller.product.assign(name.begin(), name.end());
+            controller.product = name;
         } else if (option == "--axes") {
             controller.layout.axes = 0;
             if (_stricmp(value, "all") == 0) {
@@ -275,15 +313,27 @@ int plug(int argc, char** argv) {
     }
     vjoy::Bus bus;
     if (!openBus(bus)) return 1;
-    int before = vjoy::listedJoysticks();
+    std::vector<Listed> before;
+    if (!listedJoysticks(&before)) return failed("Wine's DirectInput cannot list joysticks");
     int id = bus.plug(controller);
-    if (id < 0)
-        return failed("the bus refused the joystick (16 are plugged already?), error " +
-                      std::to_string(GetLastError()));
-    for (DWORD start = GetTickCount(); vjoy::listedJoysticks() <= before; Sleep(10)) {
+    if (id < 0) {
+        DWORD error = GetLastError();
+        return failed(error == ERROR_NO_SYSTEM_RESOURCES
+                          ? std::string("16 joysticks are plugged already")
+                      : error == ERROR_BUSY
+                          ? std::string("Wine is still removing the joysticks unplugged before")
+                          : "the bus refused the joystick, error " + std::to_string(error));
+    }
+    // The name as DirectInput gives it back, through the code page both ways.
+    vjoy::Controller described;
+    if (!bus.describe(id, &described, nullptr))
+        return failed("joystick " + std::to_string(id) + " was unplugged by another program");
+    for (DWORD start = GetTickCount(); !listedAnew(described.product, before); Sleep(10)) {
         if (GetTickCount() - start > 5000) {
+            // What is not listed is not usable: not left plugged either.
+            bus.unplug(id);
             return failed("joystick " + std::to_string(id) +
-                          " was plugged but DirectInput does not list it");
+                          " was plugged but DirectInput does not list it; unplugged it again");
         }
     }
     printf("%d\n", id);
@@ -376,8 +426,7 @@ int set(int argc, char** argv) {
             return bad("set does not take " + quoted(argv[i]));
         }
     }
-    if (!bus.setInput(id, layout, input))
-        return failed("joystick " + std::to_string(id) + " is gone");
+    if (!bus.setInput(id, input)) return failed("joystick " + std::to_string(id) + " is gone");
     return 0;
 }
 
@@ -422,12 +471,12 @@ int pattern(int argc, char** argv) {
     for (DWORD start = GetTickCount(); !gPatternStopped; Sleep(15)) {
         double t = (GetTickCount() - start) / 1000.0;
         if (t >= static_cast<double>(seconds)) break;
-        if (!bus.setInput(id, controller.layout, patternAt(controller.layout, t))) {
+        if (!bus.setInput(id, patternAt(controller.layout, t))) {
             gone = true;
             break;
         }
     }
-    gone = gone || !bus.setInput(id, controller.layout, vjoy::atRest(controller.layout));
+    gone = gone || !bus.setInput(id, vjoy::atRest(controller.layout));
     SetConsoleCtrlHandler(stopPattern, FALSE);
     if (gone) return failed("joystick " + std::to_string(id) + " is gone");
     if (gPatternStopped) {

@@ -18,37 +18,34 @@ unsigned long codePoint(const std::string& text, size_t* at) {
     return code;
 }
 
-void appendAnsi(std::wstring* to, const std::string& bytes) {
-    if (bytes.empty()) return;
-    int n =
-        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], n);
-    *to += wide;
+// One character beyond U+00FF in the ANSI code page.
+void appendAnsi(std::string* to, unsigned long code) {
+    wchar_t wide[2];
+    int units = 1;
+    if (code >= 0x10000) {
+        code -= 0x10000;
+        wide[0] = static_cast<wchar_t>(0xD800 + (code >> 10));
+        wide[1] = static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+        units = 2;
+    } else {
+        wide[0] = static_cast<wchar_t>(code);
+    }
+    char bytes[8];
+    int n = WideCharToMultiByte(CP_ACP, 0, wide, units, bytes, sizeof bytes, nullptr, nullptr);
+    to->append(bytes, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 }  // namespace
 
-std::wstring busName(const std::string& utf8) {
-    std::wstring name;
-    std::string bytes;  // a run of the ANSI code page's bytes
+std::string codePageName(const std::string& utf8) {
+    std::string name;
     for (size_t at = 0; at < utf8.size();) {
         unsigned long code = codePoint(utf8, &at);
-        if (code <= 0xFF) {
-            bytes.push_back(static_cast<char>(code));
-            continue;
-        }
-        appendAnsi(&name, bytes);
-        bytes.clear();
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            name.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
-            name.push_back(static_cast<wchar_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            name.push_back(static_cast<wchar_t>(code));
-        }
+        if (code <= 0xFF)
+            name.push_back(static_cast<char>(code));
+        else
+            appendAnsi(&name, code);
     }
-    appendAnsi(&name, bytes);
     return name;
 }
 

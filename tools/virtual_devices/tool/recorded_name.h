@@ -1,4 +1,4 @@
-// A recorded device name as the bus takes it (UTF-16).
+// A recorded device name as the bus takes it: in the ANSI code page.
 #pragma once
 
 #include <string>
@@ -7,9 +7,9 @@ namespace vjoy {
 
 // The probe writes a name as the library hands it, in bytes of the ANSI code
 // page, each byte above 0x7E as a \u00XX escape; the reader decodes the JSON
-// string to UTF-8. So characters up to U+00FF are taken as those bytes and
-// read in the ANSI code page, as Wine's DirectInput will write them back;
-// any character above (a hand edit) is taken as itself.
-std::wstring busName(const std::string& utf8);
+// string to UTF-8. So characters up to U+00FF are those bytes, given back as
+// they were recorded; any character above (a hand edit) is put in the code
+// page as Windows would, '?' where it has none.
+std::string codePageName(const std::string& utf8);
 
 }  // namespace vjoy

@@ -146,7 +146,7 @@ struct Stick {
 
 Controller controllerFor(const RecordedDevice& d) {
     Controller controller;
-    controller.product = busName(d.name);
+    controller.product = codePageName(d.name);
     // The library counts axes, not which: the first ones, and any a change
     // names.
     controller.layout.axes = d.axesUsed;
@@ -335,7 +335,7 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             for (Stick& stick : sticks) {
                 if (!stick.changed || stick.id < 0) continue;
                 stick.changed = false;
-                if (!bus.setInput(stick.id, stick.layout, stick.input)) {
+                if (!bus.setInput(stick.id, stick.input)) {
                     fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
                     return 1;
                 }

@@ -17,33 +17,66 @@ namespace {
 
 const GUID kInterfaceGuid = VJOY_INTERFACE_GUID_INIT;
 
-// What the driver keeps for the program with each device.
-struct Note {
-    JoystickLayout layout;
-    JoystickInput input;
-};
-static_assert(sizeof(Note) <= VJOY_MAX_NOTE, "the note must fit the driver's room for it");
-
-void writeNote(unsigned char* to, const JoystickLayout& layout, const JoystickInput& input) {
-    Note note = {layout, input};
-    memcpy(to, &note, sizeof note);
-}
-
-void appendLogical(std::vector<uint8_t>& d, uint8_t item, int32_t value) {
-    // Short items with a 4-byte value take any range.
-    d.push_back(static_cast<uint8_t>(item | 3));
-    for (int i = 0; i < 4; ++i)
-        d.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-}
-
 std::string lastError(const char* what) {
     return std::string(what) + " failed, error " + std::to_string(GetLastError());
 }
 
-void copyString(unsigned short* to, const std::wstring& from) {
-    size_t n = from.size() < VJOY_MAX_STRING - 1 ? from.size() : VJOY_MAX_STRING - 1;
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+// Text in the ANSI code page as the bus's zero-terminated UTF-16, its first
+// VJOY_MAX_STRING - 1 characters.
+void toBusString(unsigned short* to, const std::string& from) {
+    int length = static_cast<int>(from.size());
+    int chars = length == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, from.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(chars), L'\0');
+    if (chars > 0) MultiByteToWideChar(CP_ACP, 0, from.data(), length, &wide[0], chars);
+    size_t n = wide.size() < VJOY_MAX_STRING - 1 ? wide.size() : VJOY_MAX_STRING - 1;
+    for (size_t i = 0; i < n; ++i) to[i] = wide[i];
     to[n] = 0;
+}
+
+std::string fromBusString(const unsigned short* from) {
+    const wchar_t* wide = reinterpret_cast<const wchar_t*>(from);
+    int chars = static_cast<int>(wcsnlen(wide, VJOY_MAX_STRING));
+    int bytes =
+        chars == 0 ? 0 : WideCharToMultiByte(CP_ACP, 0, wide, chars, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(bytes), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, wide, chars, &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
+VjoyLayout toBus(const JoystickLayout& layout) {
+    VjoyLayout out = {};
+    out.axes = layout.axes;
+    out.hats = static_cast<unsigned long>(layout.hats);
+    out.buttons = static_cast<unsigned long>(layout.buttons);
+    out.logicalMin = layout.logicalMin;
+    out.logicalMax = layout.logicalMax;
+    return out;
+}
+
+VjoyState toBus(const JoystickInput& input) {
+    VjoyState out = {};
+    for (int a = 0; a < kAxisCount; ++a) out.axes[a] = input.axes[a];
+    for (int h = 0; h < kMaxHats; ++h) out.hats[h] = input.hats[h];
+    out.buttons = input.buttons;
+    return out;
+}
+
+JoystickLayout fromBus(const VjoyLayout& layout) {
+    JoystickLayout out;
+    out.axes = static_cast<uint32_t>(layout.axes);
+    out.hats = static_cast<int>(layout.hats);
+    out.buttons = static_cast<int>(layout.buttons);
+    out.logicalMin = static_cast<int32_t>(layout.logicalMin);
+    out.logicalMax = static_cast<int32_t>(layout.logicalMax);
+    return out;
+}
+
+JoystickInput fromBus(const VjoyState& state) {
+    JoystickInput out;
+    for (int a = 0; a < kAxisCount; ++a) out.axes[a] = static_cast<int32_t>(state.axes[a]);
+    for (int h = 0; h < kMaxHats; ++h) out.hats[h] = static_cast<int>(state.hats[h]);
+    out.buttons = static_cast<uint32_t>(state.buttons);
+    return out;
 }
 
 std::wstring interfacePath() {
@@ -186,78 +219,6 @@ JoystickInput atRest(const JoystickLayout& layout) {
     return input;
 }
 
-std::vector<uint8_t> joystickDescriptor(const JoystickLayout& layout) {
-    std::vector<uint8_t> d = {
-        0x05, 0x01,  // usage page: generic desktop
-        0x09, 0x04,  // usage: joystick
-        0xA1, 0x01,  // collection: application
-    };
-    appendLogical(d, 0x14, layout.logicalMin);
-    appendLogical(d, 0x24, layout.logicalMax);
-    d.insert(d.end(), {0x75, 0x10, 0x95, 0x01});  // report size 16, count 1
-    // One main item per axis: Wine lists the values of one item in reverse
-    // order, and the axes must come in their own order.
-    for (int a = 0; a < kAxisCount; ++a) {
-        if (layout.axes & (1u << a))
-            d.insert(d.end(), {0x09, static_cast<uint8_t>(0x30 + a), 0x81, 0x02});
-    }
-    for (int i = 0; i < layout.hats; ++i) {
-        d.insert(d.end(), {
-                              0x09, 0x39,                          // hat switch
-                              0x15, 0x00, 0x25, 0x07,              // logical 0..7
-                              0x35, 0x00, 0x46, 0x3B, 0x01,        // physical 0..315
-                              0x65, 0x14,                          // unit: degrees
-                              0x75, 0x04, 0x95, 0x01, 0x81, 0x42,  // input with a null state
-                          });
-    }
-    if (layout.hats % 2 != 0) d.insert(d.end(), {0x75, 0x04, 0x95, 0x01, 0x81, 0x03});  // padding
-    d.insert(d.end(), {0x65, 0x00, 0x35, 0x00, 0x45, 0x00});  // no unit, no physical range
-    if (layout.buttons > 0) {
-        d.insert(d.end(), {
-                              0x05,
-                              0x09,
-                              0x19,
-                              0x01,
-                              0x29,
-                              static_cast<uint8_t>(layout.buttons),  // buttons 1..N
-                              0x15,
-                              0x00,
-                              0x25,
-                              0x01,
-                              0x75,
-                              0x01,
-                              0x95,
-                              static_cast<uint8_t>(layout.buttons),
-                              0x81,
-                              0x02,
-                          });
-        int padding = (8 - layout.buttons % 8) % 8;
-        if (padding != 0)
-            d.insert(d.end(), {0x75, 0x01, 0x95, static_cast<uint8_t>(padding), 0x81, 0x03});
-    }
-    d.push_back(0xC0);
-    return d;
-}
-
-std::vector<uint8_t> joystickReport(const JoystickLayout& layout, const JoystickInput& input) {
-    std::vector<uint8_t> r;
-    for (int a = 0; a < kAxisCount; ++a) {
-        if (!(layout.axes & (1u << a))) continue;
-        r.push_back(static_cast<uint8_t>(input.axes[a]));
-        r.push_back(static_cast<uint8_t>(input.axes[a] >> 8));
-    }
-    for (int i = 0; i < layout.hats; i += 2) {
-        auto nibble = [&](int h) {
-            return h < layout.hats && input.hats[h] >= 0 ? input.hats[h] & 7 : 8;
-        };
-        r.push_back(
-            static_cast<uint8_t>(nibble(i) | (i + 1 < layout.hats ? nibble(i + 1) << 4 : 0)));
-    }
-    for (int i = 0; i < (layout.buttons + 7) / 8; ++i)
-        r.push_back(static_cast<uint8_t>(input.buttons >> (8 * i)));
-    return r;
-}
-
 std::wstring besideProgram(const wchar_t* name) {
     wchar_t path[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -330,32 +291,27 @@ bool Bus::control(unsigned long code, const void* in, unsigned long inSize, void
 }
 
 int Bus::plug(const Controller& controller) {
-    std::vector<uint8_t> descriptor = joystickDescriptor(controller.layout);
-    std::vector<uint8_t> report = joystickReport(controller.layout, controller.initial);
     VjoyPlug plug = {};
     plug.vendorId = controller.vendorId;
     plug.productId = controller.productId;
-    plug.descriptorLength = descriptor.size();
-    plug.reportLength = report.size();
     plug.reportIntervalMs = controller.reportIntervalMs;
-    copyString(plug.manufacturer, controller.manufacturer);
-    copyString(plug.product, controller.product);
-    copyString(plug.serial, controller.serial);
-    memcpy(plug.descriptor, descriptor.data(), descriptor.size());
-    memcpy(plug.report, report.data(), report.size());
-    writeNote(plug.note, controller.layout, controller.initial);
-    ULONG id = 0;
-    if (!control(IOCTL_VJOY_PLUG, &plug, sizeof plug, &id, sizeof id)) return -1;
-    return static_cast<int>(id);
+    toBusString(plug.manufacturer, controller.manufacturer);
+    toBusString(plug.product, controller.product);
+    toBusString(plug.serial, controller.serial);
+    plug.layout = toBus(controller.layout);
+    plug.state = toBus(controller.initial);
+    for (DWORD start = GetTickCount();; Sleep(20)) {
+        ULONG id = 0;
+        if (control(IOCTL_VJOY_PLUG, &plug, sizeof plug, &id, sizeof id))
+            return static_cast<int>(id);
+        if (GetLastError() != ERROR_BUSY || GetTickCount() - start > 10000) return -1;
+    }
 }
 
-bool Bus::setInput(int id, const JoystickLayout& layout, const JoystickInput& input) {
-    std::vector<uint8_t> report = joystickReport(layout, input);
+bool Bus::setInput(int id, const JoystickInput& input) {
     VjoyInput message = {};
     message.id = static_cast<unsigned long>(id);
-    message.reportLength = report.size();
-    memcpy(message.report, report.data(), report.size());
-    writeNote(message.note, layout, input);
+    message.state = toBus(input);
     return control(IOCTL_VJOY_SET_INPUT, &message, sizeof message, nullptr, 0);
 }
 
@@ -377,16 +333,11 @@ bool Bus::describe(int id, Controller* controller, JoystickInput* current) {
                            sizeof description)) {
         return false;
     }
-    Note note;
-    memcpy(&note, description.note, sizeof note);
-    controller->product.assign(
-        description.product,
-        description.product +
-            wcsnlen(reinterpret_cast<const wchar_t*>(description.product), VJOY_MAX_STRING));
-    controller->layout = note.layout;
-    controller->initial = note.input;
+    controller->product = fromBusString(description.product);
+    controller->layout = fromBus(description.layout);
+    controller->initial = fromBus(description.state);
     controller->reportIntervalMs = description.reportIntervalMs;
-    if (current != nullptr) *current = note.input;
+    if (current != nullptr) *current = controller->initial;
     return true;
 }
 

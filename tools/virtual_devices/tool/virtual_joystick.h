@@ -1,13 +1,13 @@
 // Drives the virtual joystick bus from a program in the same Wine session:
 // installs its driver, plugs HID game controllers, feeds them input and
 // unplugs them. A plugged controller lives as long as the Wine session does.
-// A change is reported at once in either report mode.
+// A change is reported at once in either report mode. The bus is told each
+// controller's layout and values; it builds the HID descriptor and reports.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
-#include <vector>
 
 namespace vjoy {
 
@@ -41,13 +41,12 @@ struct JoystickInput {
 // buttons up.
 JoystickInput atRest(const JoystickLayout& layout);
 
-std::vector<uint8_t> joystickDescriptor(const JoystickLayout& layout);
-std::vector<uint8_t> joystickReport(const JoystickLayout& layout, const JoystickInput& input);
-
 struct Controller {
-    std::wstring product = L"Voveved Virtual Joystick";
-    std::wstring manufacturer = L"voveved";
-    std::wstring serial = L"0001";
+    // In the ANSI code page, as DirectInput's A functions give the names back;
+    // the first 63 characters count.
+    std::string product = "Voveved Virtual Joystick";
+    std::string manufacturer = "voveved";
+    std::string serial = "0001";
     uint16_t vendorId = 0x1209;
     uint16_t productId = 0x0001;
     JoystickLayout layout;
@@ -76,9 +75,12 @@ public:
 
     // Opens the control channel; false (with error) when the bus is not running.
     bool open(std::string* error = nullptr);
-    // The new controller's id, or -1.
+    // The new controller's id, or -1 (GetLastError says why:
+    // ERROR_NO_SYSTEM_RESOURCES with 16 plugged). While the bus still holds
+    // as many unplugged controllers as it can for Wine to remove, it waits
+    // for one to go, up to 10 s.
     int plug(const Controller& controller);
-    bool setInput(int id, const JoystickLayout& layout, const JoystickInput& input);
+    bool setInput(int id, const JoystickInput& input);
     bool unplug(int id);
     bool unplugAll();
     // Controllers plugged, or -1.

@@ -1,0 +1,228 @@
+// The bus driver's control requests sent as any program in the prefix could
+// send them: every wrongly sized or out-of-range one is refused and changes
+// nothing, and what it accepts it keeps within the joystick's layout.
+#include <windows.h>
+// Must follow windows.h.
+#include <gtest/gtest.h>
+#include <setupapi.h>
+#include <string.h>
+#include <winioctl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bus_protocol.h"
+
+namespace {
+
+HANDLE openBus() {
+    const GUID guid = VJOY_INTERFACE_GUID_INIT;
+    HDEVINFO set =
+        SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+    HANDLE bus = INVALID_HANDLE_VALUE;
+    SP_DEVICE_INTERFACE_DATA iface = {};
+    iface.cbSize = sizeof iface;
+    union {
+        SP_DEVICE_INTERFACE_DETAIL_DATA_W detail;
+        char bytes[sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) + MAX_PATH * sizeof(WCHAR)];
+    } buffer = {};
+    buffer.detail.cbSize = sizeof buffer.detail;
+    if (SetupDiEnumDeviceInterfaces(set, nullptr, &guid, 0, &iface) &&
+        SetupDiGetDeviceInterfaceDetailW(set, &iface, &buffer.detail, sizeof buffer, nullptr,
+                                         nullptr)) {
+        bus = CreateFileW(buffer.detail.DevicePath, GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return bus;
+}
+
+VjoyPlug validPlug() {
+    VjoyPlug plug = {};
+    plug.vendorId = 0x1209;
+    plug.productId = 0x0C10;
+    plug.reportIntervalMs = 10;
+    const wchar_t name[] = L"Request Stick";
+    memcpy(plug.product, name, sizeof name);
+    plug.layout = {0x03, 1, 4, 0, 1023};
+    plug.state.axes[0] = plug.state.axes[1] = 512;
+    plug.state.hats[0] = -1;
+    return plug;
+}
+
+class BusRequestTest : public testing::Test {
+protected:
+    void SetUp() override {
+        bus = openBus();
+        ASSERT_NE(bus, INVALID_HANDLE_VALUE) << "the bus is not running";
+        ASSERT_TRUE(send(IOCTL_VJOY_UNPLUG, &kAll, sizeof kAll, nullptr, 0));
+    }
+    void TearDown() override {
+        EXPECT_TRUE(send(IOCTL_VJOY_UNPLUG, &kAll, sizeof kAll, nullptr, 0));
+        CloseHandle(bus);
+    }
+    bool send(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize) {
+        DWORD returned = 0;
+        return DeviceIoControl(bus, code, const_cast<void*>(in), inSize, out, outSize, &returned,
+                               nullptr) != FALSE;
+    }
+    ULONG count() {
+        ULONG n = 99;
+        EXPECT_TRUE(send(IOCTL_VJOY_COUNT, nullptr, 0, &n, sizeof n));
+        return n;
+    }
+    // A plug as sent; -1 when refused.
+    long plug(const VjoyPlug& plug, DWORD size = sizeof(VjoyPlug)) {
+        // Room for a larger message than the one declared.
+        std::vector<char> message(sizeof plug + 16, 0);
+        memcpy(message.data(), &plug, sizeof plug);
+        ULONG id = 0;
+        if (!send(IOCTL_VJOY_PLUG, message.data(), size, &id, sizeof id)) return -1;
+        return static_cast<long>(id);
+    }
+    bool describe(ULONG id, VjoyDescription* description) {
+        memcpy(description, &id, sizeof id);
+        return send(IOCTL_VJOY_DESCRIBE, description, sizeof id, description, sizeof *description);
+    }
+
+    static constexpr ULONG kAll = VJOY_ALL;
+    HANDLE bus = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(BusRequestTest, EveryMalformedPlugIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(VjoyPlug&)> spoil;
+    };
+    const Case cases[] = {
+        {"a ninth axis", [](VjoyPlug& p) { p.layout.axes = 0x100; }},
+        {"five hats", [](VjoyPlug& p) { p.layout.hats = 5; }},
+        {"33 buttons", [](VjoyPlug& p) { p.layout.buttons = 33; }},
+        {"no control",
+         [](VjoyPlug& p) {
+             p.layout = {0, 0, 0, 0, 1023};
+         }},
+        {"an empty range", [](VjoyPlug& p) { p.layout.logicalMin = p.layout.logicalMax; }},
+        {"a range upside down", [](VjoyPlug& p) { p.layout.logicalMin = 2000; }},
+        {"a minimum below -32768", [](VjoyPlug& p) { p.layout.logicalMin = -32769; }},
+        {"a maximum above 65535", [](VjoyPlug& p) { p.layout.logicalMax = 65536; }},
+        {"a range wider than 16 bits",
+         [](VjoyPlug& p) {
+             p.layout.logicalMin = -1;
+             p.layout.logicalMax = 65535;
+         }},
+        {"an axis below the range", [](VjoyPlug& p) { p.state.axes[1] = -1; }},
+        {"an axis above the range", [](VjoyPlug& p) { p.state.axes[0] = 1024; }},
+        {"a hat at 8", [](VjoyPlug& p) { p.state.hats[0] = 8; }},
+        {"a hat at -2", [](VjoyPlug& p) { p.state.hats[0] = -2; }},
+        {"a report interval above 1 s", [](VjoyPlug& p) { p.reportIntervalMs = 1001; }},
+        {"an empty product", [](VjoyPlug& p) { p.product[0] = 0; }},
+        {"a product without its end",
+         [](VjoyPlug& p) {
+             for (unsigned short& c : p.product) c = 'x';
+         }},
+        {"a manufacturer without its end",
+         [](VjoyPlug& p) {
+             for (unsigned short& c : p.manufacturer) c = 'x';
+         }},
+        {"a serial without its end",
+         [](VjoyPlug& p) {
+             for (unsigned short& c : p.serial) c = 'x';
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VjoyPlug p = validPlug();
+        c.spoil(p);
+        EXPECT_EQ(plug(p), -1);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    EXPECT_EQ(plug(validPlug(), sizeof(VjoyPlug) - 1), -1) << "a message too short";
+    EXPECT_EQ(plug(validPlug(), sizeof(VjoyPlug) + 1), -1) << "a message too long";
+    ULONG id;
+    VjoyPlug p = validPlug();
+    EXPECT_FALSE(send(IOCTL_VJOY_PLUG, &p, sizeof p, &id, sizeof id - 1)) << "no room for the id";
+    EXPECT_FALSE(send(VJOY_IOCTL(6), &p, sizeof p, &id, sizeof id)) << "an unknown request";
+    EXPECT_EQ(count(), 0u);
+    // The limits themselves are taken.
+    p.layout = {0xFF, 4, 32, -32768, 32767};
+    p.state.axes[0] = -32768;
+    p.state.axes[7] = 32767;
+    p.state.hats[3] = 7;
+    p.reportIntervalMs = 1000;
+    for (unsigned short& c : p.product) c = 'x';
+    p.product[VJOY_MAX_STRING - 1] = 0;
+    EXPECT_GE(plug(p), 0);
+    EXPECT_EQ(count(), 1u);
+}
+
+// The other requests: sizes, ids and values checked; controls the layout
+// lacks are kept at rest whatever was sent for them.
+TEST_F(BusRequestTest, SetUnplugDescribeAndCountCheckWhatTheyAreSent) {
+    long id = plug(validPlug());
+    ASSERT_GE(id, 0);
+    VjoyInput input = {};
+    input.id = static_cast<ULONG>(id);
+    input.state = validPlug().state;
+    struct Case {
+        const char* what;
+        std::function<void(VjoyInput&)> spoil;
+    };
+    const Case cases[] = {
+        {"an id past the slots", [](VjoyInput& i) { i.id = VJOY_MAX_DEVICES; }},
+        {"an axis out of range", [](VjoyInput& i) { i.state.axes[1] = 5000; }},
+        {"a hat out of range", [](VjoyInput& i) { i.state.hats[0] = 9; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VjoyInput spoilt = input;
+        c.spoil(spoilt);
+        EXPECT_FALSE(send(IOCTL_VJOY_SET_INPUT, &spoilt, sizeof spoilt, nullptr, 0));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    EXPECT_FALSE(send(IOCTL_VJOY_SET_INPUT, &input, sizeof input - 1, nullptr, 0));
+    EXPECT_FALSE(send(IOCTL_VJOY_SET_INPUT, &input, 0, nullptr, 0));
+    VjoyInput other = input;
+    other.id = (input.id + 1) % VJOY_MAX_DEVICES;
+    EXPECT_FALSE(send(IOCTL_VJOY_SET_INPUT, &other, sizeof other, nullptr, 0)) << "a free slot";
+
+    // Values of controls it lacks: an axis, a hat and buttons past the fourth.
+    input.state.axes[0] = 1023;
+    input.state.axes[5] = -40000;
+    input.state.hats[0] = 6;
+    input.state.hats[2] = 42;
+    input.state.buttons = 0xFFFFFFFFu;
+    EXPECT_TRUE(send(IOCTL_VJOY_SET_INPUT, &input, sizeof input, nullptr, 0));
+    VjoyDescription description = {};
+    ASSERT_TRUE(describe(input.id, &description));
+    EXPECT_EQ(description.state.axes[0], 1023);
+    EXPECT_EQ(description.state.axes[5], 0);
+    EXPECT_EQ(description.state.hats[0], 6);
+    EXPECT_EQ(description.state.hats[2], -1);
+    EXPECT_EQ(description.state.buttons, 0xFu);
+    EXPECT_EQ(description.layout.logicalMax, 1023);
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(description.product)),
+              L"Request Stick");
+
+    ULONG which = input.id;
+    EXPECT_FALSE(
+        send(IOCTL_VJOY_DESCRIBE, &which, sizeof which, &description, sizeof description - 1));
+    VjoyDescription none = {};
+    EXPECT_FALSE(describe(VJOY_MAX_DEVICES, &none));
+    EXPECT_FALSE(describe(other.id, &none)) << "a free slot";
+    ULONG n;
+    EXPECT_FALSE(send(IOCTL_VJOY_COUNT, nullptr, 0, &n, sizeof n - 1));
+    for (ULONG bad : {ULONG(VJOY_MAX_DEVICES), ULONG(0xFFFFFFFEu)}) {
+        EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, &bad, sizeof bad, nullptr, 0)) << bad;
+    }
+    unsigned long long wide = which;
+    EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, &wide, sizeof wide, nullptr, 0)) << "a message too long";
+    EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, &other.id, sizeof other.id, nullptr, 0)) << "a free slot";
+    EXPECT_EQ(count(), 1u);
+    EXPECT_TRUE(send(IOCTL_VJOY_UNPLUG, &which, sizeof which, nullptr, 0));
+    EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, &which, sizeof which, nullptr, 0)) << "unplugged twice";
+    EXPECT_EQ(count(), 0u);
+}
+
+}  // namespace
