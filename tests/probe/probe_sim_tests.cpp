@@ -717,9 +717,10 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
             simSetState(stick, &moved, sizeof moved);
         });
         const char* path = "probe-recording.jsonl";
-        // A recording made before: the new one starts the file afresh.
+        // A recording made before, written over: the new one starts the
+        // file afresh.
         std::ofstream(path, std::ios::binary) << "{\"event\":\"end\", \"worked\":true}\n";
-        std::vector<std::string> args = {"--record", path, "--seconds", "1"};
+        std::vector<std::string> args = {"--record", path, "--force", "--seconds", "1"};
         if (watch) args.push_back("--watch");
         ProbeRun run = probe(args);
         changes.join();

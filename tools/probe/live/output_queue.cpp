@@ -9,8 +9,10 @@ OutputQueue::~OutputQueue() {
 }
 
 void OutputQueue::push(std::string text) {
-    if (text.empty()) return;
     std::unique_lock<std::mutex> lock(mutex_);
+    // Nothing to write still flushes, once nothing waits: an output that
+    // fails on its own (a stream closed under it) then ends the loop at once.
+    if (text.empty() && !queue_.empty()) return;
     changed_.wait(lock, [this] { return queued_ < kMaxQueued || failed_; });
     if (failed_) return;
     queued_ += text.size();
@@ -36,9 +38,10 @@ void OutputQueue::run() {
         queue_.pop_front();
         lock.unlock();
         // One write per text: a console costs per write, not per byte.
-        bool written = !failed_ &&
-                       out_.write(text.data(), static_cast<std::streamsize>(text.size())) &&
-                       out_.flush();
+        bool written =
+            !failed_ &&
+            (text.empty() || out_.write(text.data(), static_cast<std::streamsize>(text.size()))) &&
+            out_.flush();
         lock.lock();
         queued_ -= text.size();
         if (!written) {

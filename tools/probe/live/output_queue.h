@@ -17,7 +17,8 @@ public:
     OutputQueue(const OutputQueue&) = delete;
     OutputQueue& operator=(const OutputQueue&) = delete;
 
-    // Queues text, later written with one write and a flush. Waits only while
+    // Queues text, later written with one write and a flush (empty text: a
+    // flush alone, unless text waits already). Waits only while
     // kMaxQueued bytes wait already (a pipe nobody reads), so that memory
     // stays bounded; after a failed write the text is dropped.
     void push(std::string text);
