@@ -9,7 +9,7 @@ set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null || exit 2
+cmake --build build -j"${VOVEVED_BUILD_JOBS:-$(nproc)}" >/dev/null || exit 2
 cores=$(nproc)
 
 hogs=""
