@@ -171,8 +171,7 @@ struct Rounds {
 // Heap use over library-only and bare-only runs of about kHeapSeconds,
 // then the row.
 template <typename Library, typename Bare>
-void record(const char* name, const Rounds& rounds, Library& library, Bare& bare,
-            double perCall) {
+void record(const char* name, const Rounds& rounds, Library& library, Bare& bare, double perCall) {
     const long heapCalls = std::max(100L, long(kHeapSeconds / perCall));
     HeapUse h0 = heapUse();
     for (long i = 0; i < heapCalls; ++i) library();
@@ -228,10 +227,18 @@ double measureAgainstFloor(const char* name, Library library, Bare bare, const c
         double a = 0, b = 0, fa = 0, fb = 0;
         for (int step = 0; step < 4; ++step) {
             switch ((step + r) % 4) {
-                case 0: a = timeBlock(n, library); break;
-                case 1: fa = timeBlock(floorN, floorLibrary); break;
-                case 2: b = timeBlock(n, bare); break;
-                default: fb = timeBlock(floorN, floorBare); break;
+                case 0:
+                    a = timeBlock(n, library);
+                    break;
+                case 1:
+                    fa = timeBlock(floorN, floorLibrary);
+                    break;
+                case 2:
+                    b = timeBlock(n, bare);
+                    break;
+                default:
+                    fb = timeBlock(floorN, floorBare);
+                    break;
             }
         }
         rounds.add(a, b);
