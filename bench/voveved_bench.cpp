@@ -512,8 +512,16 @@ bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
             joystick->GetDeviceState(sizeof raw, &raw);
         },
         "floor: copy the 176 bytes",
-        [&] { gCopyJoystickOutputs(0, axes, buttons, povs, extended); },
-        [&] { gCopyNothing(0, axes, buttons, povs, extended); });
+        [&] {
+            joystick->Poll();
+            joystick->GetDeviceState(sizeof raw, &raw);
+            gCopyJoystickOutputs(0, axes, buttons, povs, extended);
+        },
+        [&] {
+            joystick->Poll();
+            joystick->GetDeviceState(sizeof raw, &raw);
+            gCopyNothing(0, axes, buttons, povs, extended);
+        });
     measure(
         "open+close joystick",
         [&] {
