@@ -35,6 +35,9 @@ wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
 holder=$!
 status=0
 WINEDLLOVERRIDES="dinput=b;mscoree,mshtml=" wine voveved-bench.exe || status=1
+# A run that ended early leaves its joystick plugged in the held session,
+# where the replay's timing would record it as joystick 0.
+wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1 || true
 echo
 WINEDLLOVERRIDES="dinput=n;mscoree,mshtml=" wine voveved-bench.exe || status=1
 echo

@@ -131,6 +131,10 @@ struct Result {
 
 std::vector<Result> gResults;
 
+// The joystick read's own cost, the floor's and their ratio, as
+// measureJoystick left them.
+double gReadOwn = 0, gFloorOwn = 0, gReadOverFloor = 0;
+
 // Warms both paths and sizes a block to about kBlockSeconds; the rounds
 // that fit the budget with both sides timed.
 template <typename Library, typename Bare>
@@ -210,10 +214,13 @@ void measure(const char* name, Library library, Bare bare) {
     record(name, rounds, library, bare, perCall);
 }
 
-// Two pairs timed in the same rounds, their four blocks in an order that
-// turns every round, so that what the machine does meanwhile (another
-// program, a cache emptied) falls on both alike: their own costs compare.
-// The median of the first pair's own ns/call over the second's.
+// Two pairs timed in the same rounds, each pair's blocks side by side, the
+// order within each pair and of the pairs flipping from round to round, so
+// that what the machine does meanwhile (another program, a cache emptied)
+// falls on both alike. Their own costs compare as the difference of each
+// pair's medians: a block another program interrupted, which on a busy
+// machine costs milliseconds, moves a median little but a difference of
+// two blocks a lot. The first pair's own cost over the second's.
 template <typename Library, typename Bare, typename FloorLibrary, typename FloorBare>
 double measureAgainstFloor(const char* name, Library library, Bare bare, const char* floorName,
                            FloorLibrary floorLibrary, FloorBare floorBare) {
@@ -224,29 +231,33 @@ double measureAgainstFloor(const char* name, Library library, Bare bare, const c
     count = std::min(count, floorCount);
     Rounds rounds, floor;
     for (int r = 0; r < count; ++r) {
-        double a = 0, b = 0, fa = 0, fb = 0;
-        for (int step = 0; step < 4; ++step) {
-            switch ((step + r) % 4) {
-                case 0:
-                    a = timeBlock(n, library);
-                    break;
-                case 1:
-                    fa = timeBlock(floorN, floorLibrary);
-                    break;
-                case 2:
-                    b = timeBlock(n, bare);
-                    break;
-                default:
-                    fb = timeBlock(floorN, floorBare);
-                    break;
+        auto pair = [r](int blockSize, auto& a, auto& b, Rounds& into) {
+            double x, y;
+            if (r & 1) {
+                y = timeBlock(blockSize, b);
+                x = timeBlock(blockSize, a);
+            } else {
+                x = timeBlock(blockSize, a);
+                y = timeBlock(blockSize, b);
             }
+            into.add(x, y);
+        };
+        if (r & 2) {
+            pair(floorN, floorLibrary, floorBare, floor);
+            pair(n, library, bare, rounds);
+        } else {
+            pair(n, library, bare, rounds);
+            pair(floorN, floorLibrary, floorBare, floor);
         }
-        rounds.add(a, b);
-        floor.add(fa, fb);
     }
     record(name, rounds, library, bare, perCall);
     record(floorName, floor, floorLibrary, floorBare, floorPerCall);
-    return spread(rounds.own).median / spread(floor.own).median;
+    auto own = [](const Rounds& pair) {
+        return spread(pair.library).median - spread(pair.bare).median;
+    };
+    gReadOwn = own(rounds);
+    gFloorOwn = own(floor);
+    return gReadOwn / gFloorOwn;
 }
 
 void printResults() {
@@ -284,14 +295,12 @@ bool target(const char* what, const char* prefix, double limit, const char* exce
     return met;
 }
 
-// The joystick read's own cost against the floor's, as measureJoystick left
-// it.
-double gReadOverFloor = 0;
-
 bool ownTarget(const char* what, double limit) {
     bool met = gReadOverFloor <= limit;
-    printf("target %s: own ns/call <= %.1f x the floor's: %s (%.2f x)\n", what, limit,
-           met ? "met" : "MISSED", gReadOverFloor);
+    printf(
+        "target %s: own ns/call <= %.1f x the floor's (median library - median bare): %s "
+        "(%.1f against %.1f ns, %.2f x)\n",
+        what, limit, met ? "met" : "MISSED", gReadOwn, gFloorOwn, gReadOverFloor);
     return met;
 }
 
@@ -503,8 +512,16 @@ bool measureJoystick(Library& lib, IDirectInputA* input, REFGUID guid) {
             joystick->GetDeviceState(sizeof raw, &raw);
         },
         "floor: copy the 176 bytes",
-        [&] { gCopyJoystickOutputs(0, axes, buttons, povs, extended); },
-        [&] { gCopyNothing(0, axes, buttons, povs, extended); });
+        [&] {
+            joystick->Poll();
+            joystick->GetDeviceState(sizeof raw, &raw);
+            gCopyJoystickOutputs(0, axes, buttons, povs, extended);
+        },
+        [&] {
+            joystick->Poll();
+            joystick->GetDeviceState(sizeof raw, &raw);
+            gCopyNothing(0, axes, buttons, povs, extended);
+        });
     measure(
         "open+close joystick",
         [&] {

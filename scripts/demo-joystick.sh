@@ -69,16 +69,13 @@ export WINEPREFIX="${VOVEVED_WINEPREFIX:-$build/wineprefix}" WINEDEBUG=-all WINE
 export WINEDLLOVERRIDES="dinput=b;mscoree,mshtml="
 cd "$build/bin"
 
-# The joystick lives as long as the Wine session: a holder keeps it up. The
-# background processes run in sessions of their own, so that Ctrl+C in the
-# terminal leaves them to the cleanup (setsid, not a process group leader
-# here, keeps the id $! gives).
-setsid wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
+# The joystick lives as long as the Wine session: a holder keeps it up.
+wine voveved-virtual-devices.exe hold </dev/null >/dev/null 2>&1 &
 holder=$!
 step wine voveved-virtual-devices.exe install
 if [ -n "$recording" ]; then
     # The replay plugs, then waits for the view to open the joystick.
-    setsid wine voveved-virtual-devices.exe replay "$recording" --after 3 </dev/null >/dev/null &
+    wine voveved-virtual-devices.exe replay "$recording" --after 3 </dev/null >/dev/null &
     pattern=$!
     until [ "$(wine voveved-virtual-devices.exe count </dev/null | tr -d '\r')" != 0 ]; do
         [ -z "$interrupted" ] || exit 0
@@ -98,7 +95,7 @@ else
         id=$(printf '%s' "$id" | tr -d '\r')
     }
     step plug
-    setsid wine voveved-virtual-devices.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
+    wine voveved-virtual-devices.exe pattern "$id" 86400 </dev/null >/dev/null 2>&1 &
     pattern=$!
 fi
 [ -z "$interrupted" ] || exit 0

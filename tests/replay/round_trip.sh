@@ -15,8 +15,18 @@ bin=$1 compare=$2 speed=$3 tolerance=$4 scenario=${5:-pattern}
 cd "$bin" || exit 1
 scratch=${VOVEVED_ROUND_TRIP_KEEP:-$(mktemp -d)}
 pids=""
+# Ends each background job by its id, and the program a job of several steps
+# is running (its child) with it.
+stop() {
+    for pid in $pids; do
+        children=$(pgrep -P "$pid")
+        kill "$pid" $children 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    pids=""
+}
 cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null; done
+    stop
     wine voveved-virtual-devices.exe unplug all </dev/null >/dev/null 2>&1
     [ -n "${VOVEVED_ROUND_TRIP_KEEP:-}" ] || rm -rf "$scratch"
 }
@@ -40,7 +50,7 @@ if [ "$scenario" = replug ]; then
     pids="$!"
 else
     seconds=3
-    devices pattern "$id" 60 >/dev/null 2>&1 &
+    wine voveved-virtual-devices.exe pattern "$id" 60 </dev/null >/dev/null 2>&1 &
     pids="$!"
     # Keys and mouse while the pattern runs, after the recording has started.
     (sleep 1 && devices key press Q && devices mouse move 30 -20 && devices mouse click 0 &&
@@ -53,8 +63,7 @@ if [ "$scenario" = replug ]; then
     grep -q '"event":"unplugged"' "$scratch/recorded.jsonl" && grep -q '"event":"plugged"' "$scratch/recorded.jsonl" ||
         fail "the recording holds no unplugged and plugged lines: $(cat "$scratch/recorded.jsonl")"
 fi
-for pid in $pids; do kill "$pid" 2>/dev/null; done
-pids=""
+stop
 devices unplug all || fail "unplug failed"
 
 # The replay plugs, waits, plays; the second recording starts in the wait.
