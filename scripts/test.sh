@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what is missing, builds the DLL, its tools and tests with GCC and
 # with clang (and clang's DLL once more with undefined behaviour trapped),
-# runs the analysers, the format check and a 30 s run of the recording
-# reader's fuzzer (built natively), and runs the tests under Wine:
+# runs the analysers, the format check and a 30 s run of the fuzzers (built
+# natively: the recording reader's, the motion planner's and the probe's
+# argument reader's), and runs the tests under Wine:
 # every test on the GCC build; the library's, the binding's and the model's
 # rooms, the simulation's own test and the DLL's tables on the clang and trap
 # builds, and on clang the Wine room too (its bus driver built by clang).

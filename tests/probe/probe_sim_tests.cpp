@@ -970,6 +970,11 @@ TEST_F(ProbeTest, UsageAndLibraryProblemsExitWithTwo) {
         {{"--seconds", "1"}, "--seconds goes with --watch, --events or --record"},
         {{"--device", "mouse:0"}, "--device goes with --watch, --events or --record"},
         {{"--record"}, "--record needs a value"},
+        // An empty name would stand for none: a listing in place of the
+        // recording, or the library beside the probe in place of the one named.
+        {{"--record", ""}, "--record needs a value"},
+        {{"--record", "", "--record", "r.jsonl"}, "--record needs a value"},
+        {{"--dll", ""}, "--dll needs a value"},
         {{"--record", "r.jsonl", "--events"}, "--record writes its own file"},
         {{"--events", "--force"}, "--force goes with --record"},
         {{"--record", "no-such-folder\\r.jsonl"},

@@ -107,7 +107,10 @@ bool parseArguments(const std::vector<std::string>& args, ProbeOptions* options,
     }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (takesValue(arg) && i + 1 == args.size()) {
+        // An empty file would stand for none: a listing in place of the
+        // recording asked for, or the library beside the probe.
+        if (takesValue(arg) && (i + 1 == args.size() ||
+                                ((arg == "--dll" || arg == "--record") && args[i + 1].empty()))) {
             *error = arg + " needs a value";
             return false;
         }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "live/session.h"
+#include "live/device_choice.h"
 
 enum class ProbeMode {
     list,

@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "library/library.h"
+#include "live/device_choice.h"
 #include "report/report.h"
 
-// One device picked with --device KIND:INDEX.
-struct DeviceChoice {
-    bool given = false;
-    DeviceKind kind = kDeviceJoystick;
-    int32_t index = 0;
-};
 // One opened (or failed to open) device being watched.
 struct WatchedDevice {
     DeviceKind kind;
