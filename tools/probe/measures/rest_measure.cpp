@@ -90,14 +90,15 @@ void RestMeasure::feed(const Reading& r) {
     if (stepping_) {
         int v = r.axes[stepAxis_];
         bool back = stepUp_ ? v <= stepMiddle_ : v >= stepMiddle_;
-        // Past the middle until now for kStepSeconds: the stick was left there.
-        if (r.t - stepT_ >= kStepSeconds) confirmStep();
-        // Shaking came back: the jump was part of the rest.
-        else if (back)
-            stepping_ = false;
-        // The stick moved on, or stepped again: the step was one.
-        else if (!stretch_.holds(r) || after_.stepOf(r) >= 0)
+        // Past the middle until now for kStepSeconds (the stick was left
+        // there), or moved on or stepped again: the step was one. Shaking
+        // came back: the jump was part of the rest.
+        bool stayed = r.t - stepT_ >= kStepSeconds;
+        if (stayed || (!back && (!stretch_.holds(r) || after_.stepOf(r) >= 0))) {
             confirmStep();
+        } else if (back) {
+            stepping_ = false;
+        }
     }
     if (!stretch_.holds(r)) {
         close(r.t);
