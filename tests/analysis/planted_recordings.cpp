@@ -58,7 +58,9 @@ Stick stickAt(const std::string& fault, double t, long read) {
         s.x = clampAxis(dx * r * 32767);
         s.y = clampAxis(dy * r * 32767);
     } else {
-        s.x = (fault == "drift" ? 1800 : 0) + noise;
+        // A step: at rest at 0, then moved to 1800 and left there.
+        bool moved = fault == "drift" || (fault == "step" && c >= 8.7);
+        s.x = (moved ? 1800 : 0) + noise;
         s.y = -jitter;
     }
     if ((c >= 2.0 && c < 2.3) || (c >= 4.6 && c < 4.85)) s.buttons |= 1u;
@@ -76,6 +78,10 @@ const std::vector<PlantedFault>& plantedFaults() {
         {"clean", "a healthy stick", {}, ""},
         {"drift",
          "X rests at +1800",
+         {"drift"},
+         "X rests at 1800, 5.5 % of half its range, beyond 2 %"},
+        {"step",
+         "X rests at 0, then is moved to 1800 and left there",
          {"drift"},
          "X rests at 1800, 5.5 % of half its range, beyond 2 %"},
         {"noise",

@@ -10,8 +10,8 @@
 #include <vector>
 
 struct PlantedFault {
-    const char* name;  // clean, drift, noise, reach80, squareGate, chatter, stuck, stall, unplug,
-                       // recorderGap, readFailure, povSkip
+    const char* name;  // clean, drift, step, noise, reach80, squareGate, chatter, stuck, stall,
+                       // unplug, recorderGap, readFailure, povSkip
     const char* what;
     std::vector<std::string> findings;  // the kinds the analysis must name, in its order
     const char* says;                   // what the first finding's line must hold

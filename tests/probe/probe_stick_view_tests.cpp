@@ -115,6 +115,26 @@ TEST(StickView, AnUnplugEndsTheRest) {
     EXPECT_TRUE(f.view.measure.outages()[0].ended);
 }
 
+// The view shows the rest under way, not the longest: let go at a new place
+// (moved round, or stepped there), the stick rests there once it has for a
+// second, however long it rested before; a step is no noise.
+TEST(StickView, TheRestShownIsTheOneUnderWay) {
+    for (bool step : {false, true}) {
+        SCOPED_TRACE(step ? "stepped" : "pushed round");
+        StickFixture f;
+        double t = f.hold(0, 5, 0, 0, 20);
+        if (!step) t = f.pushRound(t, false);
+        t = f.hold(t, 0.5, 1800, 0, 20);
+        EXPECT_NE(f.text(200).find("X rests at 0, 0.0 %"), std::string::npos) << f.text(200);
+        f.hold(t, 0.7, 1800, 0, 20);
+        std::string text = f.text(200);
+        EXPECT_NE(text.find("\n    X rests at 1800, 5.5 % of half its range, beyond 2 %\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("shakes"), std::string::npos) << text;
+    }
+}
+
 TEST(StickView, TheGateLineAsksToPushRoundThenNamesItsShape) {
     const struct {
         const char* what;

@@ -76,7 +76,7 @@ void restLines(std::vector<std::string>& lines, const JoystickMeasure& m, int k,
     double now = m.lastRead();
     bool any = false;
     for (int axis : measures::kStickAxes[k]) {
-        measures::Rest rest = m.rest(axis, now);
+        measures::Rest rest = m.rest(axis, now, measures::RestPick::latest);
         if (!rest.found) continue;
         any = true;
         const char* name = rec::kAxisNames[axis];
@@ -101,20 +101,6 @@ void restLines(std::vector<std::string>& lines, const JoystickMeasure& m, int k,
                  measures::stickName(k).c_str(), measures::kRestSeconds);
         wrapText(lines, text, 2, width);
     }
-}
-
-bool hasFinding(const JoystickMeasure& m, const std::vector<int>& sticks) {
-    for (int k : sticks) {
-        measures::GateShape shape = m.stick(k).shape();
-        if (shape == measures::GateShape::square || shape == measures::GateShape::uneven) {
-            return true;
-        }
-        for (int axis : measures::kStickAxes[k]) {
-            measures::Rest rest = m.rest(axis, m.lastRead());
-            if (rest.drifts() || rest.noisy()) return true;
-        }
-    }
-    return false;
 }
 
 bool shown(const DeviceView& view, int axis) {
@@ -179,10 +165,9 @@ std::vector<std::string> stickLines(const DeviceView& view, int width, int boxRo
             }
         }
     }
-    // The findings' words, looked up only when a stick has one to show: they
-    // take every read's interval, a cost that grows with the view's age.
-    std::vector<Finding> found;
-    if (hasFinding(m, sticks)) found = measures::findingsOf(m, m.lastRead());
+    // The rest under way (or the latest), not the longest: the view follows
+    // the stick let go at a new place.
+    std::vector<Finding> found = measures::findingsOf(m, m.lastRead(), measures::RestPick::latest);
     for (int k : sticks) {
         wrapText(lines, gateLine(m, k, found), 2, width);
         restLines(lines, m, k, found, width);

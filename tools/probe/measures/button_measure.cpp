@@ -25,7 +25,8 @@ void ButtonMeasure::feed(double t, bool down) {
     if (timed_) {
         double length = t - since_;
         keepShortest(length, down_ ? &shortestPress_ : &shortestRelease_);
-        lengths_.push_back(static_cast<float>(length));
+        // Only a press or release under kChatterSeconds can be chatter.
+        if (length < kChatterSeconds) shortLengths_.push_back(static_cast<float>(length));
     }
     if (down) ++presses_;
     heldFromStart_ = false;
@@ -41,9 +42,7 @@ void ButtonMeasure::interrupt() {
 
 int ButtonMeasure::chatters(double readInterval) const {
     int n = 0;
-    for (float length : lengths_) {
-        n += length <= kChatterReads * readInterval && length < kChatterSeconds;
-    }
+    for (float length : shortLengths_) n += length <= kChatterReads * readInterval;
     return n;
 }
 

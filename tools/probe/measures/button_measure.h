@@ -31,7 +31,7 @@ private:
     double first_ = 0, since_ = 0;
     int presses_ = 0;
     double shortestPress_ = -1, shortestRelease_ = -1;
-    std::vector<float> lengths_;  // every timed press and release
+    std::vector<float> shortLengths_;  // the timed presses and releases under kChatterSeconds
 };
 
 }  // namespace measures

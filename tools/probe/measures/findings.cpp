@@ -21,12 +21,12 @@ std::string format(const char* pattern, ...) {  // NOLINT(cert-dcl50-cpp): see a
     return text;
 }
 
-void axisFindings(const JoystickMeasure& m, double now, std::vector<Finding>* out) {
+void axisFindings(const JoystickMeasure& m, double now, RestPick pick, std::vector<Finding>* out) {
     for (int i = 0; i < rec::kAxisCount; ++i) {
         const AxisMeasure& axis = m.axis(i);
         if (!axis.seen()) continue;
         const char* name = rec::kAxisNames[i];
-        Rest rest = m.rest(i, now);
+        Rest rest = m.rest(i, now, pick);
         if (rest.drifts()) {
             out->push_back({"drift", name, rest.start,
                             format("%s rests at %.0f, %.1f %% of half its range, beyond %g %%",
@@ -132,9 +132,9 @@ std::string stickName(int stick) {
            rec::kAxisNames[kStickAxes[stick][1]];
 }
 
-std::vector<Finding> findingsOf(const JoystickMeasure& measure, double now) {
+std::vector<Finding> findingsOf(const JoystickMeasure& measure, double now, RestPick pick) {
     std::vector<Finding> found;
-    axisFindings(measure, now, &found);
+    axisFindings(measure, now, pick, &found);
     stickFindings(measure, &found);
     buttonFindings(measure, now, &found);
     povFindings(measure, &found);

@@ -18,8 +18,10 @@ struct Finding {
     std::string message;
 };
 
-// The findings until now (the live view's now, or the end of a recording).
-std::vector<Finding> findingsOf(const JoystickMeasure& measure, double now);
+// The findings until now (the live view's now, or the end of a recording),
+// drift and noise of the rest picked.
+std::vector<Finding> findingsOf(const JoystickMeasure& measure, double now,
+                                RestPick pick = RestPick::longest);
 
 // The axis name and a stick's ("X/Y").
 std::string stickName(int stick);

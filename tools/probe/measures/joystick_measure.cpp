@@ -39,11 +39,11 @@ void JoystickMeasure::feed(const Reading& r) {
     last_ = r.t;
 }
 
-bool JoystickMeasure::isStick(int k) const {
-    if (k < 0 || k >= kStickCount) return false;
-    const AxisMeasure &a = axes_[kStickAxes[k][0]], &b = axes_[kStickAxes[k][1]];
+bool JoystickMeasure::isStick(int stick) const {
+    if (stick < 0 || stick >= kStickCount) return false;
+    const AxisMeasure &a = axes_[kStickAxes[stick][0]], &b = axes_[kStickAxes[stick][1]];
     if (!a.moved() || !b.moved()) return false;
-    return k != kZRzStick || (zRzEither_ > 0 && zRzTogether_ >= kTogetherShare * zRzEither_);
+    return stick != kZRzStick || (zRzEither_ > 0 && zRzTogether_ >= kTogetherShare * zRzEither_);
 }
 
 void JoystickMeasure::interrupt(double t) {

@@ -45,9 +45,11 @@ public:
     double firstRead() const { return first_; }
     double lastRead() const { return last_; }
     const AxisMeasure& axis(int i) const { return axes_[i]; }
-    Rest rest(int axis, double now) const { return rest_.rest(axis, now); }
+    Rest rest(int axis, double now, RestPick pick = RestPick::longest) const {
+        return rest_.rest(axis, now, pick);
+    }
     const StickMeasure& stick(int i) const { return sticks_[i]; }
-    bool isStick(int k) const;
+    bool isStick(int stick) const;
     const ButtonMeasure& button(int i) const { return buttons_[i]; }
     const PovMeasure& pov(int i) const { return povs_[i]; }
     const ReadMeasure& reads() const { return reads_; }

@@ -1,6 +1,6 @@
 #include "measures/read_measure.h"
 
-#include <algorithm>
+#include <math.h>
 
 #include "measures/thresholds.h"
 
@@ -10,7 +10,14 @@ void ReadMeasure::read(double t, int jump) {
     ++reads_;
     if (havePrevious_) {
         double interval = t - previous_;
-        intervals_.push_back(static_cast<float>(interval));
+        int bin = 0;
+        if (interval >= kIntervalLeast) {
+            bin = 1 + static_cast<int>(log(interval / kIntervalLeast) / log1p(kIntervalStep));
+            bin = bin < kIntervalBins ? bin : kIntervalBins - 1;
+        }
+        ++intervals_;
+        ++count_[bin];
+        sum_[bin] += interval;
         if (interval > worst_.seconds) worst_ = {previous_, interval};
         if (interval > kStallSeconds && jump > kRestBand) holes_.push_back({previous_, interval});
     }
@@ -23,12 +30,13 @@ void ReadMeasure::recorderGap(double t, double seconds) {
 }
 
 double ReadMeasure::medianInterval() const {
-    if (intervals_.empty()) return 0;
-    if (sorted_.size() != intervals_.size()) {
-        sorted_ = intervals_;
-        std::sort(sorted_.begin(), sorted_.end());
+    // The upper median of the intervals, as sorting them would give.
+    long long below = intervals_ / 2;
+    for (int i = 0; i < kIntervalBins && intervals_ > 0; ++i) {
+        if (count_[i] > below) return sum_[i] / count_[i];
+        below -= count_[i];
     }
-    return sorted_[sorted_.size() / 2];
+    return 0;
 }
 
 std::vector<Span> ReadMeasure::stalls() const {

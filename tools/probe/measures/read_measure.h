@@ -1,5 +1,12 @@
-// A device's reads: their interval and the stalls among them.
+// A device's reads: their interval and the stalls among them, in a fixed
+// room however long the device is read: the intervals are counted in bins
+// kIntervalStep apart in proportion (the median is the mean of the bin that
+// holds it, so within that share of the exact median, and the exact median
+// when the intervals in its bin are alike, as a recording's milliseconds
+// are); the worst interval is kept exactly.
 #pragma once
+
+#include <stdint.h>
 
 #include <vector>
 
@@ -22,6 +29,10 @@ public:
 
     int reads() const { return reads_; }
     double medianInterval() const;  // 0 before two reads
+    // Bin i holds the intervals from kIntervalLeast * (1 + kIntervalStep)^(i - 1)
+    // to the next; bin 0 those shorter, the last those longer.
+    static constexpr double kIntervalLeast = 1e-4, kIntervalStep = 0.01;
+    static constexpr int kIntervalBins = 1400;  // to beyond 100 s
     Span worstInterval() const { return worst_; }
     const std::vector<Span>& recorderGaps() const { return gaps_; }
     // Holes longer than kStallSeconds and kStallIntervals median intervals
@@ -33,8 +44,9 @@ private:
     bool havePrevious_ = false;
     double previous_ = 0;
     int reads_ = 0;
-    std::vector<float> intervals_;
-    mutable std::vector<float> sorted_;  // intervals_ sorted, for the median
+    long long intervals_ = 0;
+    uint32_t count_[kIntervalBins] = {};
+    double sum_[kIntervalBins] = {};
     Span worst_;
     std::vector<Span> holes_, gaps_;
 };

@@ -20,68 +20,147 @@ bool Rest::noisy() const {
     return found && noisePercent() > kNoisePercent;
 }
 
-void RestMeasure::feed(const Reading& r) {
-    if (open_) {
-        bool still = r.axesKnown == known_;
-        for (int i = 0; i < rec::kAxisCount && still; ++i) {
-            if (!(known_ & (1u << i))) continue;
-            int low = r.axes[i] < low_[i] ? r.axes[i] : low_[i];
-            int high = r.axes[i] > high_[i] ? r.axes[i] : high_[i];
-            still = high - low <= kRestBand;
-        }
-        if (still) {
-            for (int i = 0; i < rec::kAxisCount; ++i) {
-                if (!(known_ & (1u << i))) continue;
-                weighted_[i] += last_[i] * (r.t - lastT_);
-                low_[i] = r.axes[i] < low_[i] ? r.axes[i] : low_[i];
-                high_[i] = r.axes[i] > high_[i] ? r.axes[i] : high_[i];
-                last_[i] = r.axes[i];
-            }
-            lastT_ = r.t;
-            return;
-        }
-        close(r.t);
-    }
-    open_ = true;
-    start_ = lastT_ = r.t;
-    known_ = r.axesKnown;
+void RestMeasure::Stretch::begin(const Reading& r) {
+    start = lastT = r.t;
+    known = r.axesKnown;
     for (int i = 0; i < rec::kAxisCount; ++i) {
-        last_[i] = low_[i] = high_[i] = r.axes[i];
-        weighted_[i] = 0;
+        last[i] = low[i] = high[i] = r.axes[i];
+        weighted[i] = 0;
     }
+}
+
+bool RestMeasure::Stretch::holds(const Reading& r) const {
+    for (int i = 0; i < rec::kAxisCount; ++i) {
+        if (!(known & (1u << i))) continue;
+        int least = r.axes[i] < low[i] ? r.axes[i] : low[i];
+        int most = r.axes[i] > high[i] ? r.axes[i] : high[i];
+        if (most - least > kRestBand) return false;
+    }
+    return true;
+}
+
+void RestMeasure::Stretch::add(const Reading& r) {
+    for (int i = 0; i < rec::kAxisCount; ++i) {
+        if (!(known & (1u << i))) continue;
+        weighted[i] += last[i] * (r.t - lastT);
+        low[i] = r.axes[i] < low[i] ? r.axes[i] : low[i];
+        high[i] = r.axes[i] > high[i] ? r.axes[i] : high[i];
+        last[i] = r.axes[i];
+    }
+    lastT = r.t;
+}
+
+int RestMeasure::Stretch::stepOf(const Reading& r) const {
+    int axis = -1;
+    double furthest = 0;
+    for (int i = 0; i < rec::kAxisCount; ++i) {
+        if (!(known & (1u << i))) continue;
+        double beyond = r.axes[i] > high[i]  ? r.axes[i] - high[i]
+                        : r.axes[i] < low[i] ? low[i] - r.axes[i]
+                                             : 0;
+        if (percentOfHalf(beyond) > kStepPercent && beyond > kStepFactor * (high[i] - low[i]) &&
+            beyond > furthest) {
+            axis = i;
+            furthest = beyond;
+        }
+    }
+    return axis;
+}
+
+Rest RestMeasure::Stretch::rest(int axis, double end) const {
+    Rest r;
+    r.start = start;
+    r.seconds = end - start;
+    double sum = weighted[axis] + last[axis] * (end - lastT);
+    r.value = r.seconds > 0 ? sum / r.seconds : last[axis];
+    r.low = low[axis];
+    r.high = high[axis];
+    r.found = (known & (1u << axis)) && r.seconds >= kRestSeconds &&
+              fabs(percentOfHalf(r.value)) <= kRestLimitPercent;
+    return r;
+}
+
+void RestMeasure::feed(const Reading& r) {
+    if (open_ && r.axesKnown != stretch_.known) close(r.t);
+    if (!open_) {
+        open_ = true;
+        stretch_.begin(r);
+        return;
+    }
+    if (stepping_) {
+        int v = r.axes[stepAxis_];
+        bool back = stepUp_ ? v <= stepMiddle_ : v >= stepMiddle_;
+        // Past the middle until now for kStepSeconds (the stick was left
+        // there), or moved on or stepped again: the step was one. Shaking
+        // came back: the jump was part of the rest.
+        bool stayed = r.t - stepT_ >= kStepSeconds;
+        if (stayed || (!back && (!stretch_.holds(r) || after_.stepOf(r) >= 0))) {
+            confirmStep();
+        } else if (back) {
+            stepping_ = false;
+        }
+    }
+    if (!stretch_.holds(r)) {
+        close(r.t);
+        open_ = true;
+        stretch_.begin(r);
+        return;
+    }
+    int axis = stepping_ ? -1 : stretch_.stepOf(r);
+    if (axis >= 0) {
+        stepping_ = true;
+        before_ = stretch_;
+        stepT_ = r.t;
+        stepAxis_ = axis;
+        stepUp_ = r.axes[axis] > stretch_.high[axis];
+        int edge = stepUp_ ? stretch_.high[axis] : stretch_.low[axis];
+        stepMiddle_ = (edge + r.axes[axis]) / 2.0;
+        after_.begin(r);
+    } else if (stepping_) {
+        after_.add(r);
+    }
+    stretch_.add(r);
+}
+
+void RestMeasure::confirmStep() {
+    offer(before_, stepT_);
+    stretch_ = after_;
+    stepping_ = false;
 }
 
 void RestMeasure::interrupt(double t) {
     if (open_) close(t);
 }
 
-Rest RestMeasure::stretch(int axis, double end) const {
-    Rest r;
-    r.start = start_;
-    r.seconds = end - start_;
-    double weighted = weighted_[axis] + last_[axis] * (end - lastT_);
-    r.value = r.seconds > 0 ? weighted / r.seconds : last_[axis];
-    r.low = low_[axis];
-    r.high = high_[axis];
-    r.found = (known_ & (1u << axis)) && r.seconds >= kRestSeconds &&
-              fabs(percentOfHalf(r.value)) <= kRestLimitPercent;
-    return r;
+void RestMeasure::offer(const Stretch& s, double end) {
+    for (int i = 0; i < rec::kAxisCount; ++i) {
+        Rest r = s.rest(i, end);
+        if (!r.found) continue;
+        if (r.seconds > longest_[i].seconds) longest_[i] = r;
+        latest_[i] = r;
+    }
 }
 
 void RestMeasure::close(double t) {
-    for (int i = 0; i < rec::kAxisCount; ++i) {
-        Rest r = stretch(i, t);
-        if (r.found && r.seconds > best_[i].seconds) best_[i] = r;
-    }
+    // A step still under way at the end: the axis never came back.
+    if (stepping_) confirmStep();
+    offer(stretch_, t);
     open_ = false;
 }
 
-Rest RestMeasure::rest(int axis, double now) const {
-    if (open_ && now >= lastT_) {
-        Rest r = stretch(axis, now);
-        if (r.found && r.seconds > best_[axis].seconds) return r;
+Rest RestMeasure::rest(int axis, double now, RestPick pick) const {
+    Rest best = pick == RestPick::longest ? longest_[axis] : latest_[axis];
+    if (!open_ || now < stretch_.lastT) return best;
+    const Stretch& current = stepping_ ? after_ : stretch_;
+    Rest before = stepping_ ? before_.rest(axis, stepT_) : Rest();
+    Rest under = current.rest(axis, now);
+    if (pick == RestPick::latest) {
+        return under.found ? under : before.found ? before : best;
     }
-    return best_[axis];
+    for (const Rest& r : {before, under}) {
+        if (r.found && r.seconds > best.seconds) best = r;
+    }
+    return best;
 }
 
 }  // namespace measures

@@ -26,7 +26,18 @@ constexpr double kRestLimitPercent = 25.0;
 constexpr double kDriftPercent = 2.0;
 // Noise: half the spread at rest beyond this share of half the range. A
 // healthy potentiometer or hall sensor shakes by a few tenths of a per cent.
+// A step ends a rest (below), so the spread is the shaking alone.
 constexpr double kNoisePercent = 0.5;
+// A stretch also ends at a step: a read that takes an axis beyond the
+// stretch's range by more than kStepPercent of half the range and
+// kStepFactor times the stretch's spread so far, and after which the axis
+// stays past the step's middle for kStepSeconds (shaking comes back within a
+// read or two, a stick moved and left there does not). kStepPercent is twice
+// kNoisePercent: a smaller jump could not make a rest noisy by itself; a jump
+// twice the spread stands clear of the shaking before it.
+constexpr double kStepPercent = 2 * kNoisePercent;
+constexpr double kStepFactor = 2.0;
+constexpr double kStepSeconds = 0.1;
 
 // Reach: each way an axis was pushed past kPushedPercent must get to
 // kReachPercent of half the range; a worn or miscalibrated stick stops short.
