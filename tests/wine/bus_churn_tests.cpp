@@ -199,6 +199,11 @@ public:
         return process_.hProcess != nullptr &&
                WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
     }
+    DWORD exitCode() const {
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
     // Private bytes.
     SIZE_T memory() const {
         PROCESS_MEMORY_COUNTERS counters = {};
@@ -288,6 +293,20 @@ protected:
         for (uint16_t productId : kProductIds) instancesBefore[productId] = instanceKeys(productId);
         ASSERT_TRUE(probe.running());
         ASSERT_TRUE(eventually([&] { return probe.started(); }, 30000)) << "the probe never began";
+    }
+
+    // What the churn rests on that is gone, or "": a device process that died
+    // or the probe that ended, named as soon as it happens.
+    std::string gone() const {
+        std::set<DWORD> now = deviceProcesses();
+        for (DWORD id : processes)
+            if (now.count(id) == 0) return "winedevice.exe " + std::to_string(id) + " died";
+        if (!probe.running()) {
+            char code[16];
+            snprintf(code, sizeof code, "0x%08lx", static_cast<unsigned long>(probe.exitCode()));
+            return std::string("the probe ended, exit code ") + code;
+        }
+        return "";
     }
 
     // After everything is unplugged: Wine removes what was plugged, its device
@@ -386,13 +405,18 @@ TEST_F(BusChurnTest, FiveHundredPlugsAndUnplugsOfTwoJoysticksInterleaved) {
             int j = (cycle + half) % 2;
             if (ids[j] < 0) {
                 ids[j] = bus.plug(stick(sticks[j].first.c_str(), sticks[j].second));
-                ASSERT_GE(ids[j], 0) << "cycle " << cycle << ", error " << GetLastError();
+                ASSERT_GE(ids[j], 0)
+                    << "cycle " << cycle << ", error " << GetLastError() << " " << gone();
             } else {
-                ASSERT_TRUE(bus.unplug(ids[j])) << "cycle " << cycle;
+                ASSERT_TRUE(bus.unplug(ids[j]))
+                    << "cycle " << cycle << ", error " << GetLastError() << " " << gone();
                 ids[j] = -1;
             }
             ASSERT_EQ(bus.count(), (ids[0] >= 0) + (ids[1] >= 0)) << "cycle " << cycle;
             Sleep(gap(step));
+        }
+        if (cycle % 50 == 0) {
+            ASSERT_EQ(gone(), "") << "cycle " << cycle;
         }
         if (cycle == 50) probeEarly = probe.memory();
     }
@@ -439,7 +463,7 @@ TEST_F(BusChurnTest, ReplayOfUnplugsAndPlugsTenMillisecondsApart) {
     fclose(file);
     std::string output;
     EXPECT_EQ(runChild(std::string("voveved-virtual-devices.exe replay ") + path, &output), 0)
-        << output;
+        << output << gone();
     DeleteFileA(path);
     printf("[ figures  ] %d cycles of two joysticks replayed\n", kCycles);
     expectTheBusRecovers({{"Replayed A", 0x0001}, {"Replayed B", 0x0001}});
