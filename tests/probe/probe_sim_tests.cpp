@@ -19,6 +19,7 @@
 #include "device_notification.h"
 #include "json_check.h"
 #include "json_samples.h"
+#include "live_output.h"
 #include "command/arguments.h"
 #include "command/probe.h"
 #include "report/json_writer.h"
@@ -509,6 +510,25 @@ std::vector<std::string> eventsOf(const std::string& out) {
     return events;
 }
 
+// Waits until the probe has read the device twice more, a read being a poll
+// and a state or a failed poll: one whole read began after whatever the
+// caller changed.
+void waitForReads(int device) {
+    auto calls = [device] {
+        return simCallCount(SIM_POLL, device) + simCallCount(SIM_GETDEVICESTATE, device);
+    };
+    int before = calls();
+    EXPECT_TRUE(eventually([&] { return calls() >= before + 4; }))
+        << "device " << device << " no longer read";
+}
+
+// Waits until the probe has set the library up afresh n times.
+void waitForRenewals(int n) {
+    // Each setup creates a DirectInput object; the probe keeps one more.
+    EXPECT_TRUE(eventually([&] { return simCallCount(SIM_CREATE, SIM_DIRECTINPUT) - 2 >= n; }))
+        << "no new setup " << n;
+}
+
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -719,7 +739,7 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
         const char* path = "probe-recording.jsonl";
         // A recording made before: the new one starts the file afresh.
         std::ofstream(path, std::ios::binary) << "{\"event\":\"end\", \"worked\":true}\n";
-        std::vector<std::string> args = {"--record", path, "--seconds", "1"};
+        std::vector<std::string> args = {"--record", path, "--force", "--seconds", "1"};
         if (watch) args.push_back("--watch");
         ProbeRun run = probe(args);
         changes.join();
@@ -1080,32 +1100,37 @@ TEST_F(ProbeTest, EventsFollowJoysticksThatComeAndGo) {
         DIJOYSTATE2 rest = stickAt(0), at = stickAt(5000), moved = stickAt(-7000);
         simSetState(stick, &rest, sizeof rest);
         int keyboard = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+        // Each step waits until the probe has taken up the one before.
         std::thread plugging([&] {
-            Sleep(100);
+            waitForReads(stick);
             simSetState(stick, &at, sizeof at);
-            Sleep(300);
+            waitForReads(stick);
             press(keyboard, DIK_Q, true);
-            Sleep(100);
+            waitForReads(keyboard);
             press(keyboard, DIK_Q, false);
-            Sleep(100);
+            waitForReads(keyboard);
             // Unplugged: the open device's reads fail and it no longer enumerates.
             simSetPollResult(stick, DIERR_INPUTLOST);
             simRemoveDevice(stick);
+            waitForReads(stick);
             notifyDeviceChange(DBT_DEVICEREMOVECOMPLETE);
-            Sleep(600);
+            waitForRenewals(1);
             int back = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
             simSetState(back, &rest, sizeof rest);
             notifyDeviceChange(DBT_DEVICEARRIVAL);
-            Sleep(200);
+            waitForRenewals(2);
+            waitForReads(back);
             simSetState(back, &moved, sizeof moved);
-            Sleep(400);
+            waitForReads(back);
             int second = simAddDevice(SIM_JOYSTICK, "Other Stick", nullptr, 3, 4, 0);
             simSetState(second, &rest, sizeof rest);
             notifyDeviceChange(DBT_DEVICEARRIVAL);
-            Sleep(600);
+            waitForRenewals(3);
+            waitForReads(second);
             press(keyboard, DIK_W, true);
         });
-        std::vector<std::string> args = {"--events", "--seconds", "4"};
+        // Seconds enough for the steps on a busy machine.
+        std::vector<std::string> args = {"--events", "--seconds", "8"};
         if (json) args.push_back("--json");
         ProbeRun run = probe(args);
         plugging.join();
