@@ -3,8 +3,8 @@
 // the probe watches the event stream. Afterwards Wine's device process is the
 // one from before, DirectInput and HID list nothing left over, every slot
 // plugs, the prefix holds no more device keys than the bus can have devices
-// alive, and the probe reported an unplug for every plug it reported, with
-// its memory flat.
+// alive, the probe followed a last pair and reported an unplug for every
+// plug it reported, with its memory flat.
 #define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
 // Must follow windows.h.
@@ -323,9 +323,19 @@ protected:
         ASSERT_TRUE(bus.unplugAll());
         EXPECT_TRUE(eventually([] { return listedJoysticks() == 0; }, kSettleMs));
 
+        // The probe still follows: it shows a last pair come and go, through
+        // Wine's notifications or, should one be lost, its own 5 s check.
+        for (const auto& s : sticks) {
+            EXPECT_TRUE(eventually([&] { return probe.shows(s.first, 0); }, kSettleMs))
+                << "the probe shows a joystick " << s.first << " that is gone";
+            EXPECT_GE(bus.plug(stick(s.first.c_str(), s.second)), 0);
+        }
+        for (const auto& s : sticks) {
+            EXPECT_TRUE(eventually([&] { return probe.shows(s.first, 1); }, kSettleMs))
+                << "the probe does not show " << s.first;
+        }
+        ASSERT_TRUE(bus.unplugAll());
         // Every plug the probe reported has its unplug: it shows none left.
-        // What it reports at all rests on Wine's device notifications, which
-        // on a loaded machine can reach it late or not at all.
         for (const auto& s : sticks) {
             EXPECT_TRUE(eventually([&] { return probe.shows(s.first, 0); }, kSettleMs))
                 << "the probe still shows " << s.first;
