@@ -31,12 +31,14 @@
 
 namespace {
 
-// Event lines without their time.
+// Event lines without their time, and without the gap lines of a busy
+// machine.
 std::vector<std::string> eventLines(const std::string& out) {
     std::vector<std::string> events;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
-        if (line.size() > 11 && line[6] == '.' && line[10] == ' ')
+        if (line.size() > 11 && line[6] == '.' && line[10] == ' ' &&
+            line.compare(11, 4, "gap ") != 0)
             events.push_back(line.substr(11));
     }
     return events;

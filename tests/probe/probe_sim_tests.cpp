@@ -631,14 +631,15 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
         for (DWORD& pov : before.rgdwPOV) pov = 0xFFFFFFFF;
         simSetState(stick, &before, sizeof before);
         std::thread failing([&] {
-            Sleep(100);
+            waitForReads(stick);
             simSetState(stick, &held, sizeof held);
-            Sleep(200);
+            waitForReads(stick);
             simSetPollResult(stick, DIERR_INPUTLOST);
-            Sleep(300);
+            waitForReads(stick);
             simSetPollResult(stick, DI_OK);
         });
-        std::vector<std::string> args = {"--events", "--seconds", "1"};
+        // Seconds enough for the steps on a busy machine.
+        std::vector<std::string> args = {"--events", "--seconds", "3"};
         if (json) args.push_back("--json");
         ProbeRun run = probe(args);
         failing.join();
@@ -660,7 +661,8 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
         std::vector<Json> changes;
         for (std::string line; std::getline(lines, line);) {
             Json doc = parsed(line);
-            if (doc["t"].type == Json::kNumber) changes.push_back(doc);
+            if (doc["t"].type == Json::kNumber && doc["event"].text != "gap")
+                changes.push_back(doc);
         }
         const struct {
             const char* event;
