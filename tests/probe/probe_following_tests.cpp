@@ -27,66 +27,9 @@
 #include "device_notification.h"
 #include "fakes/sim/sim_control.h"
 #include "host_stand_in.h"
+#include "live_output.h"
 
 namespace {
-
-constexpr DWORD kBound = 20000;  // ms: what any wait of a case may take
-
-bool eventually(const std::function<bool()>& condition, DWORD milliseconds = kBound) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds; Sleep(5)) {
-        if (condition()) return true;
-    }
-    return condition();
-}
-
-// The probe's output while it runs. Closed, it fails every write and flush,
-// which ends a live mode at once, as a pipe whose reader went away.
-class LiveOutput : public std::streambuf {
-public:
-    std::string text() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return text_;
-    }
-    bool has(const std::string& part) { return text().find(part) != std::string::npos; }
-    void close() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closed_ = true;
-    }
-
-protected:
-    int overflow(int c) override {
-        char one = traits_type::to_char_type(c);
-        return xsputn(&one, 1) == 1 ? c : traits_type::eof();
-    }
-    int sync() override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return closed_ ? -1 : 0;
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (closed_) return 0;
-        text_.append(s, size_t(n));
-        return n;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-    bool closed_ = false;
-};
-
-// Event lines without their time, and without the reads' own gaps, which a
-// busy machine or the opening of a device may leave anywhere.
-std::vector<std::string> eventLines(const std::string& out) {
-    std::vector<std::string> events;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.size() > 11 && line[6] == '.' && line[10] == ' ' &&
-            line.compare(11, 4, "gap ") != 0)
-            events.push_back(line.substr(11));
-    }
-    return events;
-}
 
 std::vector<SimCall> simLog() {
     std::vector<SimCall> log(static_cast<size_t>(simLogLength()));
@@ -109,15 +52,18 @@ std::vector<DWORD> checkTimes() {
     return times;
 }
 
-// Whether the probe read the device after its first check: the turn that
-// checked is over.
-bool readAfterFirstCheck(int device) {
+// Whether the probe read the device twice after its first check: the turn
+// that took up the check's answer is over.
+bool readTwiceAfterFirstCheck(int device) {
     std::vector<SimCall> log = simLog();
     bool checked = false;
+    int reads = 0;
     for (size_t i = 1; i < log.size(); ++i) {
         checked = checked || (log[i].method == SIM_ENUMDEVICES &&
                               log[i].arg == DIDEVTYPE_JOYSTICK && log[i - 1].method != SIM_CREATE);
-        if (checked && log[i].method == SIM_GETDEVICESTATE && log[i].target == device) return true;
+        if (checked && log[i].method == SIM_GETDEVICESTATE && log[i].target == device &&
+            ++reads == 2)
+            return true;
     }
     return false;
 }
@@ -212,7 +158,7 @@ const FollowingCase kCases[] = {
          EXPECT_GE(times[1] - times[0], 240u);
      }},
 
-    {"a notification after which nothing comes: checks for 2 s, then no more",
+    {"a notification after which nothing comes: checks for 2 s, then 5 s later",
      {},
      [] { gStick = addStick("Stick"); },
      [](Steps& s) {
@@ -226,8 +172,11 @@ const FollowingCase kCases[] = {
      [](const std::string& out) {
          EXPECT_EQ(eventLines(out), std::vector<std::string>{}) << out;
          EXPECT_EQ(renewals(), 0);
-         // At most one check at once and one each 250 ms for 2 s.
-         EXPECT_LE(checkTimes().size(), 9u);
+         // At most one check at once and one each 250 ms for 2 s; the next
+         // comes unprompted, 5 s after the last.
+         size_t checks = 0;
+         for (DWORD time : checkTimes()) checks += time - gTick < 5000 ? 1 : 0;
+         EXPECT_LE(checks, 9u);
      }},
 
     {"failing reads are checked after 1 s, then after 2 s more",
@@ -282,8 +231,8 @@ const FollowingCase kCases[] = {
      [](Steps& s) {
          if (!s.running()) return;
          notifyDeviceChange(DBT_DEVICEARRIVAL);
-         // A renewal would follow the check in the same turn.
-         s.waitUntil("a turn after a check", [] { return readAfterFirstCheck(gSticks[0]); });
+         // A renewal would follow the check before the second read after it.
+         s.waitUntil("a turn after a check", [] { return readTwiceAfterFirstCheck(gSticks[0]); });
      },
      [](const std::string& out) {
          EXPECT_EQ(renewals(), 0);

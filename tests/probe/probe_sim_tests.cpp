@@ -19,6 +19,7 @@
 #include "device_notification.h"
 #include "json_check.h"
 #include "json_samples.h"
+#include "live_output.h"
 #include "command/arguments.h"
 #include "command/probe.h"
 #include "report/json_writer.h"
@@ -495,18 +496,23 @@ TEST_F(ProbeTest, OneDeviceIsWatchedAndClosedAlone) {
     }
 }
 
-// Lines after the timestamp, for the text form.
-// The events of a text stream without their times, and without the gaps in
-// the reads, which are the machine's, not the devices'.
-std::vector<std::string> eventsOf(const std::string& out) {
-    std::vector<std::string> events;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.size() > 11 && line[6] == '.' && line[10] == ' ' &&
-            line.compare(11, 4, "gap ") != 0)
-            events.push_back(line.substr(11));
-    }
-    return events;
+// Waits until the probe has read the device twice more, a read being a poll
+// and a state or a failed poll: one whole read began after whatever the
+// caller changed.
+void waitForReads(int device) {
+    auto calls = [device] {
+        return simCallCount(SIM_POLL, device) + simCallCount(SIM_GETDEVICESTATE, device);
+    };
+    int before = calls();
+    EXPECT_TRUE(eventually([&] { return calls() >= before + 4; }))
+        << "device " << device << " no longer read";
+}
+
+// Waits until the probe has set the library up afresh n times.
+void waitForRenewals(int n) {
+    // Each setup creates a DirectInput object; the probe keeps one more.
+    EXPECT_TRUE(eventually([&] { return simCallCount(SIM_CREATE, SIM_DIRECTINPUT) - 2 >= n; }))
+        << "no new setup " << n;
 }
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -550,7 +556,7 @@ TEST_F(ProbeTest, EventsNameEachChangeAsTextAndAsJsonLines) {
         ASSERT_EQ(run.exit, 0) << run.out;
         const std::string q = std::to_string(kKeyQ);
         if (!json) {
-            std::vector<std::string> events = eventsOf(run.out);
+            std::vector<std::string> events = eventLines(run.out);
             const char* const expected[] = {
                 "joystick #0 axis X value 5000", "joystick #0 buttonDown button 3",
                 "joystick #0 pov 0 value 180",   "joystick #0 axis X value 0",
@@ -611,14 +617,15 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
         for (DWORD& pov : before.rgdwPOV) pov = 0xFFFFFFFF;
         simSetState(stick, &before, sizeof before);
         std::thread failing([&] {
-            Sleep(100);
+            waitForReads(stick);
             simSetState(stick, &held, sizeof held);
-            Sleep(200);
+            waitForReads(stick);
             simSetPollResult(stick, DIERR_INPUTLOST);
-            Sleep(300);
+            waitForReads(stick);
             simSetPollResult(stick, DI_OK);
         });
-        std::vector<std::string> args = {"--events", "--seconds", "1"};
+        // Seconds enough for the steps on a busy machine.
+        std::vector<std::string> args = {"--events", "--seconds", "3"};
         if (json) args.push_back("--json");
         ProbeRun run = probe(args);
         failing.join();
@@ -631,7 +638,7 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
                 "joystick #0 readFailed call getJoystickState(0) status -2000000005 kInputLost",
                 "joystick #0 readOk call getJoystickState(0) status 0 kInputOk",
             };
-            EXPECT_EQ(eventsOf(run.out), expected) << run.out;
+            EXPECT_EQ(eventLines(run.out), expected) << run.out;
             EXPECT_TRUE(hasLine(run.out, "result: every call worked")) << run.out;
             continue;
         }
@@ -640,7 +647,8 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
         std::vector<Json> changes;
         for (std::string line; std::getline(lines, line);) {
             Json doc = parsed(line);
-            if (doc["t"].type == Json::kNumber) changes.push_back(doc);
+            if (doc["t"].type == Json::kNumber && doc["event"].text != "gap")
+                changes.push_back(doc);
         }
         const struct {
             const char* event;
@@ -1086,32 +1094,37 @@ TEST_F(ProbeTest, EventsFollowJoysticksThatComeAndGo) {
         DIJOYSTATE2 rest = stickAt(0), at = stickAt(5000), moved = stickAt(-7000);
         simSetState(stick, &rest, sizeof rest);
         int keyboard = simAddDevice(SIM_KEYBOARD, "Keys", nullptr, 0, 101, 0);
+        // Each step waits until the probe has taken up the one before.
         std::thread plugging([&] {
-            Sleep(100);
+            waitForReads(stick);
             simSetState(stick, &at, sizeof at);
-            Sleep(300);
+            waitForReads(stick);
             press(keyboard, DIK_Q, true);
-            Sleep(100);
+            waitForReads(keyboard);
             press(keyboard, DIK_Q, false);
-            Sleep(100);
+            waitForReads(keyboard);
             // Unplugged: the open device's reads fail and it no longer enumerates.
             simSetPollResult(stick, DIERR_INPUTLOST);
             simRemoveDevice(stick);
+            waitForReads(stick);
             notifyDeviceChange(DBT_DEVICEREMOVECOMPLETE);
-            Sleep(600);
+            waitForRenewals(1);
             int back = simAddDevice(SIM_JOYSTICK, "Stick", nullptr, 2, 8, 1);
             simSetState(back, &rest, sizeof rest);
             notifyDeviceChange(DBT_DEVICEARRIVAL);
-            Sleep(200);
+            waitForRenewals(2);
+            waitForReads(back);
             simSetState(back, &moved, sizeof moved);
-            Sleep(400);
+            waitForReads(back);
             int second = simAddDevice(SIM_JOYSTICK, "Other Stick", nullptr, 3, 4, 0);
             simSetState(second, &rest, sizeof rest);
             notifyDeviceChange(DBT_DEVICEARRIVAL);
-            Sleep(600);
+            waitForRenewals(3);
+            waitForReads(second);
             press(keyboard, DIK_W, true);
         });
-        std::vector<std::string> args = {"--events", "--seconds", "4"};
+        // Seconds enough for the steps on a busy machine.
+        std::vector<std::string> args = {"--events", "--seconds", "8"};
         if (json) args.push_back("--json");
         ProbeRun run = probe(args);
         plugging.join();
@@ -1128,7 +1141,7 @@ TEST_F(ProbeTest, EventsFollowJoysticksThatComeAndGo) {
                 "joystick #1 plugged name \"Other Stick\" open 0 kInputOk",
                 "keyboard #0 keyDown key W position " + std::to_string(kKeyW),
             };
-            EXPECT_EQ(eventsOf(run.out), expected) << run.out;
+            EXPECT_EQ(eventLines(run.out), expected) << run.out;
             EXPECT_TRUE(hasLine(run.out, "closeObject(0, 1) -> 0 kInputOk")) << run.out;
             EXPECT_TRUE(hasLine(run.out, "result: every call worked")) << run.out;
             continue;
@@ -1174,7 +1187,7 @@ TEST_F(ProbeTest, ANotificationThatChangesNothingDisturbsNoDevice) {
     ProbeRun run = probe({"--events", "--seconds", "3"});
     notifying.join();
     ASSERT_EQ(run.exit, 0) << run.out;
-    EXPECT_EQ(eventsOf(run.out), std::vector<std::string>{}) << run.out;
+    EXPECT_EQ(eventLines(run.out), std::vector<std::string>{}) << run.out;
     EXPECT_EQ(simCallCount(SIM_ACQUIRE, keyboard), 1);
     EXPECT_EQ(simCallCount(SIM_ACQUIRE, stick), 1);
 }

@@ -3,8 +3,8 @@
 // the probe watches the event stream. Afterwards Wine's device process is the
 // one from before, DirectInput and HID list nothing left over, every slot
 // plugs, the prefix holds no more device keys than the bus can have devices
-// alive, and the probe reported an unplug for every plug it reported, with
-// its memory flat.
+// alive, the probe followed a last pair and reported an unplug for every
+// plug it reported, with its memory flat.
 #define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
 // Must follow windows.h.
@@ -38,21 +38,6 @@ bool eventually(const std::function<bool()>& condition, DWORD milliseconds) {
         if (condition()) return true;
     }
     return condition();
-}
-
-BOOL CALLBACK countDevice(LPCDIDEVICEINSTANCEA, LPVOID context) {
-    ++*static_cast<int*>(context);
-    return DIENUM_CONTINUE;
-}
-
-int listedJoysticks() {
-    IDirectInputA* di = nullptr;
-    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr)))
-        return -1;
-    int count = 0;
-    di->EnumDevices(DIDEVTYPE_JOYSTICK, countDevice, &count, DIEDFL_ATTACHEDONLY);
-    di->Release();
-    return count;
 }
 
 // HID devices of this vendor and product id whose interface is enabled, seen
@@ -285,7 +270,7 @@ protected:
         std::string error;
         ASSERT_TRUE(bus.open(&error)) << error;
         ASSERT_TRUE(bus.unplugAll());
-        ASSERT_TRUE(eventually([] { return listedJoysticks() == 0; }, kSettleMs))
+        ASSERT_TRUE(eventually([] { return vjoy::listedJoysticks() == 0; }, kSettleMs))
             << "joysticks of an earlier test stayed";
         processes = deviceProcesses();
         ASSERT_FALSE(processes.empty());
@@ -314,8 +299,8 @@ protected:
     void expectTheBusRecovers(const std::vector<std::pair<std::string, uint16_t>>& sticks) {
         ASSERT_TRUE(bus.unplugAll());
         EXPECT_EQ(bus.count(), 0);
-        EXPECT_TRUE(eventually([] { return listedJoysticks() == 0; }, kSettleMs))
-            << listedJoysticks() << " joysticks stay listed";
+        EXPECT_TRUE(eventually([] { return vjoy::listedJoysticks() == 0; }, kSettleMs))
+            << vjoy::listedJoysticks() << " joysticks stay listed";
         for (const auto& s : sticks) {
             EXPECT_TRUE(eventually([&] { return presentHidDevices(s.second) == 0; }, kSettleMs))
                 << presentHidDevices(s.second) << " HID devices of " << s.first << " stay";
@@ -337,14 +322,24 @@ protected:
         EXPECT_EQ(bus.plug(stick("One Too Many", 0x0C0F)), -1);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
         EXPECT_EQ(bus.count(), VJOY_MAX_DEVICES);
-        EXPECT_TRUE(eventually([] { return listedJoysticks() == VJOY_MAX_DEVICES; }, kSettleMs))
-            << listedJoysticks() << " of 16 listed";
+        EXPECT_TRUE(eventually([] { return vjoy::listedJoysticks() == VJOY_MAX_DEVICES; }, kSettleMs))
+            << vjoy::listedJoysticks() << " of 16 listed";
         ASSERT_TRUE(bus.unplugAll());
-        EXPECT_TRUE(eventually([] { return listedJoysticks() == 0; }, kSettleMs));
+        EXPECT_TRUE(eventually([] { return vjoy::listedJoysticks() == 0; }, kSettleMs));
 
+        // The probe still follows: it shows a last pair come and go, through
+        // Wine's notifications or, should one be lost, its own 5 s check.
+        for (const auto& s : sticks) {
+            EXPECT_TRUE(eventually([&] { return probe.shows(s.first, 0); }, kSettleMs))
+                << "the probe shows a joystick " << s.first << " that is gone";
+            EXPECT_GE(bus.plug(stick(s.first.c_str(), s.second)), 0);
+        }
+        for (const auto& s : sticks) {
+            EXPECT_TRUE(eventually([&] { return probe.shows(s.first, 1); }, kSettleMs))
+                << "the probe does not show " << s.first;
+        }
+        ASSERT_TRUE(bus.unplugAll());
         // Every plug the probe reported has its unplug: it shows none left.
-        // What it reports at all rests on Wine's device notifications, which
-        // on a loaded machine can reach it late or not at all.
         for (const auto& s : sticks) {
             EXPECT_TRUE(eventually([&] { return probe.shows(s.first, 0); }, kSettleMs))
                 << "the probe still shows " << s.first;

@@ -16,8 +16,8 @@ const char kDeviceChangesWindowClass[] = "voveved-probe device changes";
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kCheckPeriod(250);
-constexpr std::chrono::seconds kCheckFor(2);
+constexpr std::chrono::milliseconds kFirstCheckAfter(100), kCheckPeriod(250);
+constexpr std::chrono::seconds kCheckFor(2), kUnpromptedCheckPeriod(5);
 constexpr std::chrono::seconds kFailingCheckFirst(1), kFailingCheckLongest(16);
 
 struct KindEnumeration {
@@ -38,45 +38,18 @@ BOOL CALLBACK collectName(const DIDEVICEINSTANCEA* device, void* context) {
 
 }  // namespace
 
-DeviceChanges::DeviceChanges() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = windowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = kDeviceChangesWindowClass;
-    RegisterClassA(&windowClass);  // fails harmlessly once registered
-    window_ = CreateWindowA(kDeviceChangesWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                            instance, nullptr);
-    if (window_ != nullptr) {
-        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        const GUID* classes[] = {&GUID_DEVINTERFACE_HID, &GUID_DEVINTERFACE_KEYBOARD,
-                                 &GUID_DEVINTERFACE_MOUSE};
-        for (int i = 0; i < 3; ++i) {
-            DEV_BROADCAST_DEVICEINTERFACE_A filter = {};
-            filter.dbcc_size = sizeof filter;
-            filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-            filter.dbcc_classguid = *classes[i];
-            notifications_[i] =
-                RegisterDeviceNotificationA(window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-        }
-    }
-    if (FAILED(DirectInputCreateA(instance, DIRECTINPUT_VERSION, &directInput_, nullptr))) {
-        directInput_ = nullptr;
-    }
+DeviceChanges::DeviceChanges() : wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this, ready] { run(ready); });
+    WaitForSingleObject(ready, INFINITE);
+    CloseHandle(ready);
 }
 
 DeviceChanges::~DeviceChanges() {
-    for (HDEVNOTIFY notification : notifications_) {
-        if (notification != nullptr) {
-            UnregisterDeviceNotification(notification);
-        }
-    }
-    if (window_ != nullptr) {
-        DestroyWindow(window_);
-    }
-    if (directInput_ != nullptr) {
-        directInput_->Release();
-    }
+    stop_ = true;
+    SetEvent(wake_);
+    thread_.join();
+    CloseHandle(wake_);
 }
 
 LRESULT CALLBACK DeviceChanges::windowProc(HWND window, UINT message, WPARAM wParam,
@@ -87,24 +60,25 @@ LRESULT CALLBACK DeviceChanges::windowProc(HWND window, UINT message, WPARAM wPa
         auto* self = reinterpret_cast<DeviceChanges*>(  // NOLINT(performance-no-int-to-ptr)
             GetWindowLongPtrA(window, GWLP_USERDATA));
         if (self != nullptr) {
-            self->notified_ = true;
+            self->notified_ = self->pending_ = true;
         }
         return TRUE;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-bool DeviceChanges::listingDiffers(const LiveSession& session) {
-    if (directInput_ == nullptr) {
+bool DeviceChanges::listingDiffers(IDirectInputA* directInput) {
+    if (directInput == nullptr) {
         return true;
     }
     for (int k = 0; k < kDeviceKinds; ++k) {
         std::vector<std::string> names;
-        directInput_->EnumDevices(kEnumerations[k].type, collectName, &names, DIEDFL_ATTACHEDONLY);
+        directInput->EnumDevices(kEnumerations[k].type, collectName, &names, DIEDFL_ATTACHEDONLY);
         if (names.size() > kEnumerations[k].limit) {
             names.resize(kEnumerations[k].limit);
         }
-        if (names != session.listed[k]) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (names != listed_[k]) {
             return true;
         }
     }
@@ -112,42 +86,123 @@ bool DeviceChanges::listingDiffers(const LiveSession& session) {
 }
 
 bool DeviceChanges::due(const LiveSession& session, bool watchedFailing) {
-    MSG message;
-    while (window_ != nullptr && PeekMessageA(&message, window_, 0, 0, PM_REMOVE)) {
-        DispatchMessageA(&message);
+    bool listingChanged = false;
+    for (int k = 0; k < kDeviceKinds; ++k) {
+        listingChanged = listingChanged || session.listed[k] != handedOver_[k];
     }
+    if (listingChanged) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int k = 0; k < kDeviceKinds; ++k) {
+            listed_[k] = handedOver_[k] = session.listed[k];
+        }
+    }
+    watchedFailing_ = watchedFailing;
+    // Failing reads after a notification need no listing: at once, so that
+    // no frame or line shows the unplugged device's failed reads for long.
+    if (watchedFailing && pending_.exchange(false)) {
+        return true;
+    }
+    if (watchedFailing != failingHandedOver_) {
+        failingHandedOver_ = watchedFailing;
+        SetEvent(wake_);
+    }
+    return due_.exchange(false);
+}
+
+void DeviceChanges::run(HANDLE ready) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kDeviceChangesWindowClass;
+    RegisterClassA(&windowClass);  // fails harmlessly once registered
+    HWND window = CreateWindowA(kDeviceChangesWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                instance, nullptr);
+    HDEVNOTIFY notifications[3] = {};
+    if (window != nullptr) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        const GUID* classes[] = {&GUID_DEVINTERFACE_HID, &GUID_DEVINTERFACE_KEYBOARD,
+                                 &GUID_DEVINTERFACE_MOUSE};
+        for (int i = 0; i < 3; ++i) {
+            DEV_BROADCAST_DEVICEINTERFACE_A filter = {};
+            filter.dbcc_size = sizeof filter;
+            filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+            filter.dbcc_classguid = *classes[i];
+            notifications[i] =
+                RegisterDeviceNotificationA(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+        }
+    }
+    IDirectInputA* directInput = nullptr;
+    if (FAILED(DirectInputCreateA(instance, DIRECTINPUT_VERSION, &directInput, nullptr))) {
+        directInput = nullptr;
+    }
+    SetEvent(ready);
+
     Clock::time_point now = Clock::now();
-    if (notified_) {
-        notified_ = false;
-        pending_ = true;
-        pendingSince_ = nextCheck_ = now;
-    }
-    if (pending_ && now >= nextCheck_) {
-        nextCheck_ = now + kCheckPeriod;
-        if (watchedFailing || listingDiffers(session)) {
-            pending_ = false;
+    Clock::time_point pendingSince, nextCheck, nextFailingCheck;
+    Clock::time_point nextUnpromptedCheck = now + kUnpromptedCheckPeriod;
+    std::chrono::seconds failingCheckPeriod{0};  // 0 while no watched read fails
+    auto check = [&](bool watchedFailing) {
+        nextUnpromptedCheck = now + kUnpromptedCheckPeriod;
+        if (watchedFailing || listingDiffers(directInput)) {
+            due_ = true;
             return true;
         }
-        pending_ = now - pendingSince_ < kCheckFor;
         return false;
+    };
+    while (!stop_) {
+        Clock::time_point wakeAt = nextUnpromptedCheck;
+        if (pending_) wakeAt = std::min(wakeAt, nextCheck);
+        if (failingCheckPeriod.count() != 0) wakeAt = std::min(wakeAt, nextFailingCheck);
+        auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - Clock::now()).count();
+        MsgWaitForMultipleObjects(1, &wake_, FALSE, wait > 0 ? DWORD(wait) : 0, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        }
+        now = Clock::now();
+        if (notified_) {
+            notified_ = false;
+            pendingSince = now;
+            nextCheck = now + kFirstCheckAfter;
+        }
+        bool watchedFailing = watchedFailing_;
+        if (pending_ && now >= nextCheck) {
+            nextCheck = now + kCheckPeriod;
+            if (check(watchedFailing) || now - pendingSince >= kCheckFor) pending_ = false;
+            continue;
+        }
+        // A notification can be missed (Wine's listener starts a moment after
+        // the registration): failing reads are checked against DirectInput
+        // too, 1 s after they started failing and then ever less often.
+        if (!watchedFailing) {
+            failingCheckPeriod = std::chrono::seconds(0);
+        } else if (failingCheckPeriod.count() == 0) {
+            failingCheckPeriod = kFailingCheckFirst;
+            nextFailingCheck = now + failingCheckPeriod;
+        } else if (!pending_ && now >= nextFailingCheck) {
+            failingCheckPeriod =
+                std::min<std::chrono::seconds>(2 * failingCheckPeriod, kFailingCheckLongest);
+            nextFailingCheck = now + failingCheckPeriod;
+            // Only the listing tells whether the failing device came back.
+            if (listingDiffers(directInput)) due_ = true;
+            nextUnpromptedCheck = now + kUnpromptedCheckPeriod;
+            continue;
+        }
+        if (now >= nextUnpromptedCheck) {
+            check(false);
+        }
     }
-    // A notification can be missed (Wine's listener starts a moment after
-    // the registration): failing reads are checked against DirectInput too,
-    // 1 s after they started failing and then ever less often, since an
-    // enumeration can cost tens of milliseconds of CPU.
-    if (!watchedFailing) {
-        failingCheckPeriod_ = std::chrono::seconds(0);
-        return false;
+
+    for (HDEVNOTIFY notification : notifications) {
+        if (notification != nullptr) {
+            UnregisterDeviceNotification(notification);
+        }
     }
-    if (failingCheckPeriod_.count() == 0) {
-        failingCheckPeriod_ = kFailingCheckFirst;
-        nextFailingCheck_ = now + failingCheckPeriod_;
+    if (window != nullptr) {
+        DestroyWindow(window);
     }
-    if (!pending_ && now >= nextFailingCheck_) {
-        failingCheckPeriod_ =
-            std::min<std::chrono::seconds>(2 * failingCheckPeriod_, kFailingCheckLongest);
-        nextFailingCheck_ = now + failingCheckPeriod_;
-        return listingDiffers(session);
+    if (directInput != nullptr) {
+        directInput->Release();
     }
-    return false;
 }
