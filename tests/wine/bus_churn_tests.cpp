@@ -322,7 +322,8 @@ protected:
         EXPECT_EQ(bus.plug(stick("One Too Many", 0x0C0F)), -1);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_SYSTEM_RESOURCES));
         EXPECT_EQ(bus.count(), VJOY_MAX_DEVICES);
-        EXPECT_TRUE(eventually([] { return vjoy::listedJoysticks() == VJOY_MAX_DEVICES; }, kSettleMs))
+        EXPECT_TRUE(
+            eventually([] { return vjoy::listedJoysticks() == VJOY_MAX_DEVICES; }, kSettleMs))
             << vjoy::listedJoysticks() << " of 16 listed";
         ASSERT_TRUE(bus.unplugAll());
         EXPECT_TRUE(eventually([] { return vjoy::listedJoysticks() == 0; }, kSettleMs));
