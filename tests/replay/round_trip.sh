@@ -66,5 +66,7 @@ wine voveved-probe.exe --record "$scratch/replayed.jsonl" --seconds "$(python3 -
     fail "recording the replay failed"
 wait "$replay" || fail "the replay failed: $(cat "$scratch/replay.out")"
 pids=""
+# How far the replay fell behind, which its times show.
+grep "longer than recorded" "$scratch/replay.out"
 [ "$(devices count | tr -d '\r')" = 0 ] || fail "the replay left a joystick plugged"
 python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" "$speed" "$tolerance"
