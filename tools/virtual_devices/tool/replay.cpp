@@ -296,8 +296,10 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             if (!plug(bus, d, sticks[i], played)) return 1;
             Controller described;
             if (!bus.describe(sticks[i].id, &described, nullptr)) {
-                fprintf(stderr, "voveved-virtual-devices: joystick %d was unplugged by another "
-                        "program\n", sticks[i].id);
+                fprintf(stderr,
+                        "voveved-virtual-devices: joystick %d was unplugged by another "
+                        "program\n",
+                        sticks[i].id);
                 return 1;
             }
             plugged.push_back(described.product);
@@ -365,8 +367,9 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             fputs("\n", stdout);
         }
         // A maintainer comparing times needs to know the replay ran late.
-        if (schedule.slip() >= 0.0005)
-            fprintf(stderr, "voveved-virtual-devices: the replay fell behind and ran %.0f ms longer "
+        if (schedule.slip() >= 0.001)
+            fprintf(stderr,
+                    "voveved-virtual-devices: the replay fell behind and ran %.0f ms longer "
                     "than recorded (each state kept its recorded length)\n",
                     schedule.slip() * 1000);
         // Readers poll: give them the last state before it is unplugged.
