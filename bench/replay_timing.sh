@@ -44,7 +44,7 @@ wine voveved-probe.exe --record "$scratch/recorded.jsonl" --device joystick:0 --
 stop "$pattern"
 pattern=""
 devices unplug all >/dev/null
-wine voveved-virtual-devices.exe replay "$scratch/recorded.jsonl" --after 4 </dev/null >/dev/null 2>&1 &
+wine voveved-virtual-devices.exe replay "$scratch/recorded.jsonl" --after 4 </dev/null >"$scratch/replay.out" 2>&1 &
 replay=$!
 sleep 2
 wine voveved-probe.exe --record "$scratch/replayed.jsonl" --device joystick:0 \
@@ -54,4 +54,7 @@ replay=""
 # At full speed some changes ~10 ms apart merge in the second recording's
 # reads; the timing compares the changes both recordings hold.
 timing=$(python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" 1 1000000 | grep '^timing error')
-echo "replay of a $seconds s recording, $timing"
+# A replay that fell behind kept each state's length and ran longer: the
+# later changes come that much late, and the figures include it.
+late=$(sed -n 's/.*ran \([0-9]*\) ms longer than recorded.*/\1/p' "$scratch/replay.out")
+echo "replay of a $seconds s recording, $timing; it ran ${late:-0} ms longer than recorded"

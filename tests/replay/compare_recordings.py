@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Compares two probe recordings control by control.
 
-Usage: compare_recordings.py RECORDED REPLAYED SPEED TOLERANCE_MS
+Usage: compare_recordings.py RECORDED REPLAYED SPEED TOLERANCE_MS [LATE_MS]
 Each control (a joystick's axis, POV or button, a key, a mouse button, and
 whether a device is plugged) must take the same sequence of values in both; mouse motion and wheel must add up
 to the same totals. A recorded value the replayed stream lacks is accepted
@@ -12,7 +12,10 @@ is a difference. The replayed stream's times, counted from its first
 change, must match the recorded ones divided by the replay's SPEED within
 TOLERANCE_MS, but for devices plugged and unplugged: the probe learns of
 those by a notification and a DirectInput listing, up to a second or so
-late, each time differently. Prints the timing
+late, each time differently. LATE_MS is how much longer than recorded the
+replay said it ran (it falls behind rather than shorten a state): a replayed
+change may come up to that much later than its recorded time, besides the
+tolerance, and counts as on time there. Prints the timing
 error (median and worst, ms) and exits 1 on a difference.
 """
 import json
@@ -89,6 +92,7 @@ def align(recorded, replayed, rest, lost_in_gap, on_time):
 def main():
     recorded_path, replayed_path = sys.argv[1], sys.argv[2]
     speed, tolerance = float(sys.argv[3]), float(sys.argv[4])
+    late = float(sys.argv[5]) / 1000 if len(sys.argv) > 5 else 0.0
     head_a, a, totals_a, _ = changes(recorded_path)
     head_b, b, totals_b, gaps_b = changes(replayed_path)
     faults = []
@@ -123,10 +127,13 @@ def main():
         def lost_in_gap(i):
             begin = replayed_at(recorded[i][0])
             end = replayed_at(recorded[i + 1][0]) if i + 1 < len(recorded) else begin
-            return timed and any(g0 - slack <= begin and end <= g1 + slack for g0, g1 in gaps_b)
+            # Played within the gap, as late as the replay may have fallen behind.
+            return timed and any(max(0.0, g0 - slack - begin) <= min(late, g1 + slack - end)
+                                 for g0, g1 in gaps_b)
 
         def error(i, j):
-            return abs(replayed[j][0] - replayed_at(recorded[i][0]))
+            off = replayed[j][0] - replayed_at(recorded[i][0])
+            return -off if off < 0 else max(0.0, off - late)
 
         loss, pairs = align(recorded, replayed, RESTING.get(control[2]), lost_in_gap,
                             lambda i, j: error(i, j) <= slack)

@@ -2,7 +2,8 @@
 """compare_recordings.py on small recordings, each made to show one verdict:
 a state the replay's recorder lost where it says it could not look (a gap
 line) merges harmlessly; lost anywhere else, or a value never recorded, is a
-difference.
+difference. A replay that said it fell behind may come that much late, and
+no later.
 
 Usage: compare_recordings_test.py COMPARE
 """
@@ -18,10 +19,11 @@ AXIS = [(1.00, 100), (1.05, 200), (1.10, 300), (1.15, 400)]
 BUTTON = [(1.00, 1), (1.05, 0), (1.20, 1)]
 
 
-def recording(axis, button, gaps=(), shift=0.0):
+def recording(axis, button, gaps=(), shift=0.0, late_from=None, late=0.0):
+    """late: added to the axis's times from late_from on, as a replay that fell behind there."""
     lines = [HEAD]
     for t, value in axis:
-        lines.append({"t": t + shift, "event": "axis", "kind": "joystick", "index": 0, "axis": "X", "value": value})
+        lines.append({"t": t + shift + (late if late_from is not None and t >= late_from else 0), "event": "axis", "kind": "joystick", "index": 0, "axis": "X", "value": value})
     for t, value in button:
         lines.append({"t": t + shift, "event": "buttonDown" if value else "buttonUp", "kind": "joystick",
                       "index": 0, "button": 0})
@@ -46,6 +48,10 @@ CASES = [
      [(1.06, 0.07)], 0),
     ("a press lost, no gap", AXIS, without(BUTTON, 0, 1), [], 1),
     ("a value never recorded", AXIS[:2] + [(1.10, 333)] + AXIS[3:], BUTTON, [], 1),
+    ("late by what the replay said", AXIS, BUTTON, [], 0, (1.05, 0.2), 250),
+    ("later than the replay said", AXIS, BUTTON, [], 1, (1.05, 0.2), 150),
+    ("late, said nothing", AXIS, BUTTON, [], 1, (1.05, 0.2), 0),
+    ("late, a state lost inside the late gap", without(AXIS, 2), BUTTON, [(1.35, 0.07)], 0, (1.05, 0.2), 250),
 ]
 
 
@@ -57,10 +63,11 @@ def main():
         replayed = os.path.join(folder, "replayed.jsonl")
         with open(recorded, "w") as out:
             out.write(recording(AXIS, BUTTON))
-        for name, axis, button, gaps, expected in CASES:
+        for name, axis, button, gaps, expected, *behind in CASES:
+            (late_from, late), said = behind or ((None, 0.0), 0)
             with open(replayed, "w") as out:
-                out.write(recording(axis, button, gaps, shift=5.0))
-            run = subprocess.run([sys.executable, compare, recorded, replayed, "1", "10"],
+                out.write(recording(axis, button, gaps, 5.0, late_from, late))
+            run = subprocess.run([sys.executable, compare, recorded, replayed, "1", "10", str(said)],
                                  capture_output=True, text=True)
             verdict = "ok" if run.returncode == expected else "FAIL"
             failures += verdict == "FAIL"

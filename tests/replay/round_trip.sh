@@ -4,8 +4,9 @@
 # with replug, a joystick moved, unplugged, plugged back and moved), replays
 # the file at SPEED, records the replay and requires the same values for
 # every control, each within the tolerance of its recorded time (divided by
-# SPEED); a value may be missing only where the second recording's reads
-# stopped (a gap line), which a busy machine causes. Both recordings sample at the probe's 100 reads a second and the
+# SPEED, and later by as much as the replay says it fell behind); a value
+# may be missing only where the second recording's reads stopped (a gap
+# line), which a busy machine causes. Both recordings sample at the probe's 100 reads a second and the
 # pattern changes every 15 ms: replayed at full speed, two changes a few ms
 # of jitter apart can fall into one read and the first is never seen, so the
 # test replays slower. Runs in the fixture's Wine session, which holds the
@@ -71,9 +72,12 @@ devices replay "$scratch/recorded.jsonl" --after 4 --speed "$speed" >"$scratch/r
 replay=$!
 pids="$replay"
 sleep 2
-wine voveved-probe.exe --record "$scratch/replayed.jsonl" --seconds "$(python3 -c "print(int(4 + $seconds / $speed))")" </dev/null >/dev/null ||
+wine voveved-probe.exe --record "$scratch/replayed.jsonl" --seconds "$(python3 -c "print(int(6 + $seconds / $speed))")" </dev/null >/dev/null ||
     fail "recording the replay failed"
 wait "$replay" || fail "the replay failed: $(cat "$scratch/replay.out")"
 pids=""
+# How far the replay fell behind (it says so), which its times show.
+late=$(sed -n 's/.*ran \([0-9]*\) ms longer than recorded.*/\1/p' "$scratch/replay.out")
+[ -z "$late" ] || echo "the replay ran $late ms longer than recorded"
 [ "$(devices count | tr -d '\r')" = 0 ] || fail "the replay left a joystick plugged"
-python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" "$speed" "$tolerance"
+python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" "$speed" "$tolerance" "${late:-0}"

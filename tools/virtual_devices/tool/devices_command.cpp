@@ -1,9 +1,6 @@
 // voveved-virtual-devices: virtual joysticks on the bus driver, and keys and
 // mouse input, for Wine's own DirectInput in the Wine session it runs in.
-#define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
-// Must follow windows.h.
-#include <dinput.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +11,7 @@
 
 #include "bus_protocol.h"
 #include "injected_input.h"
+#include "listed_joysticks.h"
 #include "recording_compare.h"
 #include "replay.h"
 #include "virtual_joystick.h"
@@ -195,43 +193,6 @@ int end() {
     return 0;
 }
 
-struct Listed {
-    GUID instance;
-    std::string name;
-};
-
-BOOL CALLBACK collectListed(LPCDIDEVICEINSTANCEA device, LPVOID context) {
-    static_cast<std::vector<Listed>*>(context)->push_back(
-        {device->guidInstance, device->tszProductName});
-    return DIENUM_CONTINUE;
-}
-
-// The joysticks Wine's DirectInput lists now; false when it cannot be asked.
-bool listedJoysticks(std::vector<Listed>* listed) {
-    IDirectInputA* di = nullptr;
-    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &di, nullptr)))
-        return false;
-    listed->clear();
-    HRESULT result =
-        di->EnumDevices(DIDEVTYPE_JOYSTICK, collectListed, listed, DIEDFL_ATTACHEDONLY);
-    di->Release();
-    return SUCCEEDED(result);
-}
-
-// Whether DirectInput lists a joystick of this name that was not listed
-// before: another joystick plugged or unplugged meanwhile changes nothing.
-bool listedAnew(const std::string& name, const std::vector<Listed>& before) {
-    std::vector<Listed> now;
-    if (!listedJoysticks(&now)) return false;
-    for (const Listed& joystick : now) {
-        bool old = false;
-        for (const Listed& seen : before)
-            old = old || IsEqualGUID(joystick.instance, seen.instance);
-        if (!old && joystick.name == name) return true;
-    }
-    return false;
-}
-
 int plug(int argc, char** argv) {
     vjoy::Controller controller;
     bool onChange = false;
@@ -313,8 +274,8 @@ int plug(int argc, char** argv) {
     }
     vjoy::Bus bus;
     if (!openBus(bus)) return 1;
-    std::vector<Listed> before;
-    if (!listedJoysticks(&before)) return failed("Wine's DirectInput cannot list joysticks");
+    std::vector<vjoy::ListedJoystick> before;
+    if (!vjoy::listJoysticks(&before)) return failed("Wine's DirectInput cannot list joysticks");
     int id = bus.plug(controller);
     if (id < 0) {
         DWORD error = GetLastError();
@@ -328,7 +289,7 @@ int plug(int argc, char** argv) {
     vjoy::Controller described;
     if (!bus.describe(id, &described, nullptr))
         return failed("joystick " + std::to_string(id) + " was unplugged by another program");
-    for (DWORD start = GetTickCount(); !listedAnew(described.product, before); Sleep(10)) {
+    for (DWORD start = GetTickCount(); !vjoy::listedAnew({described.product}, before); Sleep(10)) {
         if (GetTickCount() - start > 5000) {
             // What is not listed is not usable: not left plugged either.
             bus.unplug(id);

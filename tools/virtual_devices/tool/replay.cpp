@@ -17,7 +17,9 @@
 #include <thread>
 
 #include "injected_input.h"
+#include "listed_joysticks.h"
 #include "recorded_name.h"
+#include "replay_schedule.h"
 #include "virtual_joystick.h"
 #include "voveved.h"
 
@@ -279,7 +281,12 @@ int replay(const Recording& recording, const ReplayOptions& options) {
     {
         Played played(bus);
         InputSender input;
-        int before = anyJoystick ? listedJoysticks() : 0, plugged = 0;
+        std::vector<ListedJoystick> before;
+        if (anyJoystick && !listJoysticks(&before)) {
+            fputs("voveved-virtual-devices: Wine's DirectInput cannot list joysticks\n", stderr);
+            return 1;
+        }
+        std::vector<std::string> plugged;  // as DirectInput gives the names back
         for (size_t i = 0; i < recording.devices.size(); ++i) {
             const RecordedDevice& d = recording.devices[i];
             if (d.kind != RecordedDevice::kJoystick) continue;
@@ -287,10 +294,18 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             sticks[i].layout = sticks[i].controller.layout;
             if (!d.atStart) continue;  // plugged at its line
             if (!plug(bus, d, sticks[i], played)) return 1;
-            ++plugged;
+            Controller described;
+            if (!bus.describe(sticks[i].id, &described, nullptr)) {
+                fprintf(stderr,
+                        "voveved-virtual-devices: joystick %d was unplugged by another "
+                        "program\n",
+                        sticks[i].id);
+                return 1;
+            }
+            plugged.push_back(described.product);
         }
         for (DWORD start = GetTickCount();
-             !gStop && plugged > 0 && listedJoysticks() < before + plugged; waitFor(0.01)) {
+             !gStop && !plugged.empty() && !listedAnew(plugged, before); waitFor(0.01)) {
             if (GetTickCount() - start > 5000) {
                 fprintf(stderr,
                         "voveved-virtual-devices: the joysticks were plugged but DirectInput does "
@@ -310,22 +325,24 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             return static_cast<double>(now.QuadPart - origin.QuadPart) /
                    static_cast<double>(frequency.QuadPart);
         };
+        ReplaySchedule schedule(options.speed);
         double lastShown = -1;
         size_t done = 0;
         for (size_t i = 0; i < changes.size() && !gStop;) {
-            double due = options.speed > 0 ? changes[i].t / options.speed : 0;
+            double due = schedule.due(changes[i].t);
             while (!gStop) {
                 double left = due - elapsed();
                 if (left <= 0) break;
                 if (options.progress && elapsed() - lastShown >= 0.25) {
                     lastShown = elapsed();
-                    showProgress(lastShown * (options.speed > 0 ? options.speed : 1), total, i,
-                                 changes.size());
+                    showProgress(schedule.recordedAt(lastShown), total, i, changes.size());
                 }
                 // Waits are coarse: the last millisecond is waited out.
                 if (left > 0.002) waitFor(std::min(left - 0.001, 0.25));
             }
             if (gStop) break;
+            // Late or not, the moment's state lasts its recorded length from here.
+            schedule.sent(changes[i].t, elapsed());
             // The changes of one moment go together, a joystick's in one report.
             size_t end = i;
             while (end < changes.size() && changes[end].t == changes[i].t) {
@@ -345,10 +362,16 @@ int replay(const Recording& recording, const ReplayOptions& options) {
         if (options.progress) {
             // Where it stopped, or the end.
             bool stopped = gStop;
-            showProgress(stopped ? elapsed() * (options.speed > 0 ? options.speed : 1) : total,
-                         total, stopped ? done : changes.size(), changes.size());
+            showProgress(stopped ? schedule.recordedAt(elapsed()) : total, total,
+                         stopped ? done : changes.size(), changes.size());
             fputs("\n", stdout);
         }
+        // A maintainer comparing times needs to know the replay ran late.
+        if (schedule.slip() >= 0.001)
+            fprintf(stderr,
+                    "voveved-virtual-devices: the replay fell behind and ran %.0f ms longer "
+                    "than recorded (each state kept its recorded length)\n",
+                    schedule.slip() * 1000);
         // Readers poll: give them the last state before it is unplugged.
         waitFor(0.3);
         if (input.failed()) {
