@@ -1222,8 +1222,11 @@ TEST_F(ProbeTest, WatchShowsAnUnpluggedDeviceUntilItIsBack) {
     EXPECT_NE(run.out.find(" -4321\n", lastGone), std::string::npos);
     EXPECT_NE(run.out.find("mouse #0 \"Rodent\"", lastGone), std::string::npos);
     EXPECT_EQ(run.out.find("mouse #0 \"Rodent\""), run.out.find("mouse #0 \"Rodent\"", lastGone));
-    // Between the two, every frame has the keyboard and no failed read shows.
-    EXPECT_EQ(count(run.out, "getJoystickState(0) ->"), 0u) << run.out.substr(0, 3000);
+    // Every frame has the keyboard; a failed read may show until the probe
+    // has heard of the unplug (its notifications come on a thread of their
+    // own, so on a busy machine a frame can come first), none after.
+    EXPECT_EQ(run.out.find("getJoystickState(0) ->", firstGone), std::string::npos)
+        << run.out.substr(0, 3000);
     EXPECT_EQ(count(run.out, "keyboard #0 \"Keys\""), count(run.out, "voveved-probe live"));
     EXPECT_TRUE(hasLine(run.out, "closeObject(2, 0) -> 0 kInputOk"))
         << run.out.substr(run.out.size() - 500);
