@@ -192,6 +192,21 @@ void record(const char* name, const Rounds& rounds, Library& library, Bare& bare
                         heapCalls});
 }
 
+// One round of a pair: a block of library and one of bare side by side, the
+// bare one first in odd rounds.
+template <typename Library, typename Bare>
+void timePair(int round, int blockSize, Library& library, Bare& bare, Rounds& into) {
+    double a, b;
+    if (round & 1) {
+        b = timeBlock(blockSize, bare);
+        a = timeBlock(blockSize, library);
+    } else {
+        a = timeBlock(blockSize, library);
+        b = timeBlock(blockSize, bare);
+    }
+    into.add(a, b);
+}
+
 // Times library against bare in alternating blocks (the order flips every
 // round), then counts heap use over library-only and bare-only runs.
 template <typename Library, typename Bare>
@@ -200,17 +215,7 @@ void measure(const char* name, Library library, Bare bare) {
     double perCall;
     sizeBlocks(library, bare, &n, &count, &perCall);
     Rounds rounds;
-    for (int r = 0; r < count; ++r) {
-        double a, b;
-        if (r & 1) {
-            b = timeBlock(n, bare);
-            a = timeBlock(n, library);
-        } else {
-            a = timeBlock(n, library);
-            b = timeBlock(n, bare);
-        }
-        rounds.add(a, b);
-    }
+    for (int r = 0; r < count; ++r) timePair(r, n, library, bare, rounds);
     record(name, rounds, library, bare, perCall);
 }
 
@@ -231,23 +236,12 @@ double measureAgainstFloor(const char* name, Library library, Bare bare, const c
     count = std::min(count, floorCount);
     Rounds rounds, floor;
     for (int r = 0; r < count; ++r) {
-        auto pair = [r](int blockSize, auto& a, auto& b, Rounds& into) {
-            double x, y;
-            if (r & 1) {
-                y = timeBlock(blockSize, b);
-                x = timeBlock(blockSize, a);
-            } else {
-                x = timeBlock(blockSize, a);
-                y = timeBlock(blockSize, b);
-            }
-            into.add(x, y);
-        };
         if (r & 2) {
-            pair(floorN, floorLibrary, floorBare, floor);
-            pair(n, library, bare, rounds);
+            timePair(r, floorN, floorLibrary, floorBare, floor);
+            timePair(r, n, library, bare, rounds);
         } else {
-            pair(n, library, bare, rounds);
-            pair(floorN, floorLibrary, floorBare, floor);
+            timePair(r, n, library, bare, rounds);
+            timePair(r, floorN, floorLibrary, floorBare, floor);
         }
     }
     record(name, rounds, library, bare, perCall);
