@@ -28,6 +28,7 @@
 #include "fakes/sim/sim_control.h"
 #include "host_stand_in.h"
 #include "live_output.h"
+#include "probe_leftovers.h"
 
 namespace {
 
@@ -387,13 +388,7 @@ const FollowingCase kCases[] = {
 class ProbeFollowing : public testing::TestWithParam<size_t> {
 protected:
     void SetUp() override { simReset(); }
-    void TearDown() override {
-        EXPECT_EQ(GetModuleHandleA("voveved.dll"), nullptr) << "the probe left the library loaded";
-        EXPECT_FALSE(hostStandInRegistered());
-        EXPECT_EQ(simLiveRefs(), 0) << "references left held in the simulation";
-        for (int i = 0; i < simViolationCount(); ++i)
-            ADD_FAILURE() << "simulation: " << simViolation(i);
-    }
+    void TearDown() override { expectNothingLeftByTheProbe(); }
 };
 
 TEST_P(ProbeFollowing, FollowsDevicesWhereItIsHard) {

@@ -20,6 +20,7 @@
 #include "json_check.h"
 #include "json_samples.h"
 #include "live_output.h"
+#include "probe_leftovers.h"
 #include "command/arguments.h"
 #include "command/probe.h"
 #include "report/json_writer.h"
@@ -69,14 +70,7 @@ std::vector<double> numbers(const Json& array) {
 class ProbeTest : public testing::Test {
 protected:
     void SetUp() override { simReset(); }
-    void TearDown() override {
-        EXPECT_EQ(GetModuleHandleA("voveved.dll"), nullptr) << "the probe left the library loaded";
-        EXPECT_FALSE(hostStandInRegistered());
-        EXPECT_EQ(simLiveRefs(), 0) << "references left held in the simulation";
-        for (int i = 0; i < simViolationCount(); ++i) {
-            ADD_FAILURE() << "simulation: " << simViolation(i);
-        }
-    }
+    void TearDown() override { expectNothingLeftByTheProbe(); }
 
     // Two joysticks, a keyboard and a mouse, each with a state to read.
     void addKnownDevices() {
