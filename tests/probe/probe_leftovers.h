@@ -11,5 +11,6 @@ inline void expectNothingLeftByTheProbe() {
     EXPECT_EQ(GetModuleHandleA("voveved.dll"), nullptr) << "the probe left the library loaded";
     EXPECT_FALSE(hostStandInRegistered());
     EXPECT_EQ(simLiveRefs(), 0) << "references left held in the simulation";
-    for (int i = 0; i < simViolationCount(); ++i) ADD_FAILURE() << "simulation: " << simViolation(i);
+    for (int i = 0; i < simViolationCount(); ++i)
+        ADD_FAILURE() << "simulation: " << simViolation(i);
 }
