@@ -24,43 +24,37 @@ int main() {
         printf("cannot write %s\n", kFile);
         return 1;
     }
-    std::vector<double> reading, measuring, writing, whole;
-    size_t changes = 0, page = 0, text = 0, json = 0;
+    std::vector<double> measuring, writing, whole;
+    size_t page = 0, text = 0, json = 0;
     for (int run = 0; run < 5; ++run) {
         double t0 = now();
-        rec::Recording recording;
+        Analysis a;
         std::string error;
-        if (!rec::readRecording(kFile, &recording, &error)) {
+        if (!analyseFile(kFile, DeviceFilter(), true, &a, &error)) {
             printf("%s\n", error.c_str());
             return 1;
         }
-        double t1 = now();
-        Analysis a = analyse(kFile, recording, DeviceFilter());
         double t2 = now();
         std::ostringstream textOut, jsonOut, htmlOut;
         writeAnalysisText(a, textOut);
         writeAnalysisJson(a, jsonOut);
         writeAnalysisHtml(a, htmlOut);
         double t3 = now();
-        reading.push_back(t1 - t0);
-        measuring.push_back(t2 - t1);
+        measuring.push_back(t2 - t0);
         writing.push_back(t3 - t2);
         whole.push_back(t3 - t0);
-        changes = recording.changes.size();
         text = textOut.str().size();
         json = jsonOut.str().size();
         page = htmlOut.str().size();
     }
     remove(kFile);
-    printf("voveved-analyse-bench: a %.0f s recording of %zu changes, five runs\n", kSeconds,
-           changes);
+    printf("voveved-analyse-bench: a %.0f s recording, five runs\n", kSeconds);
     auto row = [](const char* what, const std::vector<double>& v) {
         Spread s = spread(v);
         printf("  %-34s median %7.1f ms  p10 %7.1f  p90 %7.1f\n", what, s.median * 1000,
                s.p10 * 1000, s.p90 * 1000);
     };
-    row("reading and checking it", reading);
-    row("measuring it", measuring);
+    row("reading, checking and measuring it", measuring);
     row("writing text, JSON and the page", writing);
     row("the whole", whole);
     printf("  text %zu bytes, JSON %zu bytes, page %zu bytes\n", text, json, page);

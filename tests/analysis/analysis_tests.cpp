@@ -30,10 +30,10 @@ std::vector<std::string> kindsOf(const std::vector<measures::Finding>& findings)
 }
 
 Analysis analyseFile(const std::string& path, const DeviceFilter& filter = DeviceFilter()) {
-    rec::Recording recording;
+    Analysis analysis;
     std::string error;
-    EXPECT_TRUE(rec::readRecording(path, &recording, &error)) << error;
-    return analyse(path, recording, filter);
+    EXPECT_TRUE(analyseFile(path, filter, true, &analysis, &error)) << error;
+    return analysis;
 }
 
 void keep(const std::string& name, const std::string& text) {

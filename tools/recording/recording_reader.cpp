@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -382,6 +383,7 @@ bool readRecording(const std::string& path, Recording* recording, std::string* e
         if (!value.is_object()) return reader.fault(number, "not a JSON object");
         if (!described) {
             if (!readDescription(value, number, recording, reader)) return false;
+            integer(value, "recordingVersion", 1, kRecordingVersion, &recording->version);
             present.assign(recording->devices.size(), true);
             described = true;
             continue;
@@ -392,8 +394,12 @@ bool readRecording(const std::string& path, Recording* recording, std::string* e
             if (!recording->changes.empty())
                 return reader.fault(number, "a start line after a change");
             started = true;
+            const json& t = member(value, "t");
+            if (t.is_number()) recording->start = t.get<double>();
         } else if (event == "end") {
             ended = true;
+            const json& t = member(value, "t");
+            if (t.is_number()) recording->end = t.get<double>();
         } else if (event == "recording") {
             return reader.fault(number, "a second description");
         } else {
@@ -402,6 +408,23 @@ bool readRecording(const std::string& path, Recording* recording, std::string* e
         }
     }
     if (!described) return reader.fault(number == 0 ? 1 : number, "the file is empty");
+    return true;
+}
+
+bool readRecording(const std::string& path, RecordingSink* sink, std::string* error) {
+    Recording recording;
+    if (!readRecording(path, &recording, error)) return false;
+    std::vector<RecordedDevice> devices(recording.devices.begin(),
+                                        recording.devices.begin() +
+                                            std::count_if(recording.devices.begin(), recording.devices.end(),
+                                                          [](const RecordedDevice& d) { return d.atStart; }));
+    sink->described(devices, recording.version);
+    sink->started(recording.start);
+    for (const RecordedChange& c : recording.changes) {
+        while (c.device != kNoDevice && c.device >= devices.size()) devices.push_back(recording.devices[devices.size()]);
+        sink->change(c, devices);
+    }
+    sink->ended(recording.end);
     return true;
 }
 

@@ -8,16 +8,34 @@ namespace {
 
 // The state of each joystick as the changes so far leave it; a reading is
 // taken once all the changes of a moment are in.
-class Feeder {
+class Feeder : public rec::RecordingSink {
 public:
-    Feeder(Analysis* analysis, const std::vector<int>& slot)
-        : analysis_(analysis),
-          slot_(slot),
-          state_(slot.size()),
-          pending_(slot.size(), false),
-          keys_(slot.size()) {}
+    Feeder(Analysis* analysis, const DeviceFilter& filter, bool keepReadings)
+        : analysis_(analysis), filter_(filter), keepReadings_(keepReadings) {}
 
-    void change(const rec::RecordedChange& c) {
+    void described(const std::vector<rec::RecordedDevice>& devices, int version) override {
+        analysis_->version = version;
+        for (const rec::RecordedDevice& d : devices) add(d);
+    }
+
+    void started(double t) override {
+        if (t == rec::kNoTime) return;
+        analysis_->start = now_ = t;
+        analysis_->timedStart = true;
+    }
+
+    void ended(double t) override {
+        flush();
+        if (t != rec::kNoTime) {
+            analysis_->end = t;
+            analysis_->timedEnd = true;
+        }
+    }
+
+    void change(const rec::RecordedChange& c, const std::vector<rec::RecordedDevice>& devices) override {
+        if (!seenChange_ && !analysis_->timedStart) analysis_->start = c.t;
+        seenChange_ = true;
+        if (!analysis_->timedEnd) analysis_->end = c.t;
         if (c.t != now_) flush();
         now_ = c.t;
         if (c.what == rec::RecordedChange::kGap) {
@@ -27,11 +45,13 @@ public:
             }
             return;
         }
+        while (slot_.size() < devices.size()) add(devices[slot_.size()]);
         int s = slot_[c.device];
         if (s < 0) return;
         DeviceAnalysis& d = device(s);
         switch (c.what) {
             case rec::RecordedChange::kPlugged:
+                d.device = devices[c.device];
                 d.connection.push_back({Mark::kPlug, c.t, 0});
                 d.joystick.measure.plugged(c.t);
                 return;
@@ -48,9 +68,9 @@ public:
             default:
                 break;
         }
-        if (d.device->kind == rec::RecordedDevice::kJoystick) {
+        if (d.device.kind == rec::RecordedDevice::kJoystick) {
             joystickChange(s, c);
-        } else if (d.device->kind == rec::RecordedDevice::kKeyboard) {
+        } else if (d.device.kind == rec::RecordedDevice::kKeyboard) {
             if (c.what == rec::RecordedChange::kKeyDown) {
                 ++d.keyboard.presses;
                 keys_[s].insert(c.control);
@@ -61,6 +81,21 @@ public:
         }
     }
 
+private:
+    void add(const rec::RecordedDevice& d) {
+        if (filter_.given && (d.kind != filter_.kind || d.index != filter_.index)) {
+            slot_.push_back(-1);
+            return;
+        }
+        slot_.push_back(static_cast<int>(analysis_->devices.size()));
+        analysis_->devices.emplace_back();
+        analysis_->devices.back().device = d;
+        state_.emplace_back();
+        pending_.push_back(false);
+        keys_.emplace_back();
+    }
+
+public:
     void flush() {
         for (size_t s = 0; s < pending_.size(); ++s) {
             if (!pending_[s]) continue;
@@ -68,7 +103,7 @@ public:
             state_[s].t = now_;
             JoystickAnalysis& j = device(s).joystick;
             j.measure.feed(state_[s]);
-            j.readings.push_back(state_[s]);
+            if (keepReadings_) j.readings.push_back(state_[s]);
         }
     }
 
@@ -110,7 +145,10 @@ private:
     }
 
     Analysis* analysis_;
-    const std::vector<int>& slot_;  // per recorded device: its analysis, or -1
+    DeviceFilter filter_;
+    bool keepReadings_;
+    std::vector<int> slot_;  // per recorded device: its analysis, or -1
+    bool seenChange_ = false;
     std::vector<measures::Reading> state_;
     std::vector<bool> pending_;
     std::vector<std::set<int>> keys_;
@@ -137,31 +175,19 @@ const char* kindName(rec::RecordedDevice::Kind kind) {
                                                     : "mouse";
 }
 
-Analysis analyse(const std::string& file, const rec::Recording& recording,
-                 const DeviceFilter& filter) {
+bool analyseFile(const std::string& path, const DeviceFilter& filter, bool keepReadings,
+                 Analysis* out, std::string* error) {
     Analysis analysis;
-    analysis.file = file;
-    std::vector<int> slot(recording.devices.size(), -1);
-    for (size_t i = 0; i < recording.devices.size(); ++i) {
-        const rec::RecordedDevice& d = recording.devices[i];
-        if (filter.given && (d.kind != filter.kind || d.index != filter.index)) continue;
-        slot[i] = static_cast<int>(analysis.devices.size());
-        analysis.devices.emplace_back();
-        analysis.devices.back().device = &d;
-    }
-    if (!recording.changes.empty()) {
-        analysis.start = recording.changes.front().t;
-        analysis.end = recording.changes.back().t;
-    }
+    analysis.file = path;
     {
-        Feeder feeder(&analysis, slot);
-        for (const rec::RecordedChange& c : recording.changes) feeder.change(c);
+        Feeder feeder(&analysis, filter, keepReadings);
+        if (!rec::readRecording(path, &feeder, error)) return false;
         feeder.flush();
     }
     for (DeviceAnalysis& d : analysis.devices) {
         // Each lasts until the next (plugs and unplugs alternate), the last
         // until the end.
-        if (d.device->atStart) d.plugged.push_back({analysis.start, 0});
+        if (d.device.atStart) d.plugged.push_back({analysis.start, 0});
         for (size_t m = 0; m < d.connection.size(); ++m) {
             Mark& mark = d.connection[m];
             double next = m + 1 < d.connection.size() ? d.connection[m + 1].t : analysis.end;
@@ -175,10 +201,11 @@ Analysis analyse(const std::string& file, const rec::Recording& recording,
         if (d.connection.empty() && !d.plugged.empty()) {
             d.plugged.back().seconds = analysis.end - analysis.start;
         }
-        if (d.device->kind != rec::RecordedDevice::kJoystick) continue;
+        if (d.device.kind != rec::RecordedDevice::kJoystick) continue;
         d.joystick.measure.finish(analysis.end);
         d.joystick.findings = measures::findingsOf(d.joystick.measure, analysis.end);
         addMarks(d);
     }
-    return analysis;
+    *out = std::move(analysis);
+    return true;
 }

@@ -41,7 +41,7 @@ struct MouseAnalysis {
 };
 
 struct DeviceAnalysis {
-    const rec::RecordedDevice* device = nullptr;
+    rec::RecordedDevice device;  // as the recording last described it
     JoystickAnalysis joystick;  // for a joystick
     KeyboardAnalysis keyboard;
     MouseAnalysis mouse;
@@ -53,7 +53,12 @@ struct DeviceAnalysis {
 
 struct Analysis {
     std::string file;
-    double start = 0, end = 0;  // the first and last change's time
+    // From the start line to the end line; a recording that gives them no
+    // time (before version 3) from its first change to its last, and one cut
+    // before its end line to its last change.
+    double start = 0, end = 0;
+    bool timedStart = false, timedEnd = false;  // start and end are the lines' own
+    int version = 0;
     std::vector<DeviceAnalysis> devices;
     std::vector<Mark> recorderGaps;
 };
@@ -65,8 +70,11 @@ struct DeviceFilter {
     int index = 0;
 };
 
-Analysis analyse(const std::string& file, const rec::Recording& recording,
-                 const DeviceFilter& filter);
+// Reads the recording at path a line at a time and measures it; keepReadings
+// keeps every joystick reading for the page. False, with error naming the
+// file and line, on a bad recording.
+bool analyseFile(const std::string& path, const DeviceFilter& filter, bool keepReadings,
+                 Analysis* analysis, std::string* error);
 
 // The kind's name in the recording ("joystick", "keyboard", "mouse").
 const char* kindName(rec::RecordedDevice::Kind kind);

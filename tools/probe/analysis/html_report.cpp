@@ -363,7 +363,7 @@ const char kStyle[] =
     "pre{background:#f8f8f8;padding:8px;overflow:auto}";
 
 void writeDevice(const Analysis& a, const DeviceAnalysis& d, std::ostream& out) {
-    const rec::RecordedDevice& dev = *d.device;
+    const rec::RecordedDevice& dev = d.device;
     out << "<section class=\"device\" data-kind=\"" << kindName(dev.kind) << "\" data-index=\""
         << dev.index << "\">\n<h2>" << kindName(dev.kind) << " " << dev.index << " \""
         << escape(dev.name) << "\"</h2>\n";

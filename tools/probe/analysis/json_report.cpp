@@ -180,7 +180,7 @@ void joystick(JsonWriter& json, const Analysis& a, const DeviceAnalysis& d) {
     json.endArray();
     axes(json, j.measure, a.end);
     sticks(json, j.measure, a.end);
-    buttonsAndPovs(json, j.measure, d.device->povs, a.end);
+    buttonsAndPovs(json, j.measure, d.device.povs, a.end);
     const measures::ReadMeasure& reads = j.measure.reads();
     json.key("reads");
     json.beginObject();
@@ -212,10 +212,10 @@ void writeAnalysisJson(const Analysis& a, std::ostream& out) {
     json.beginArray();
     for (const DeviceAnalysis& d : a.devices) {
         json.beginObject();
-        json.field("kind", kindName(d.device->kind));
-        json.field("index", d.device->index);
+        json.field("kind", kindName(d.device.kind));
+        json.field("index", d.device.index);
         json.key("name");
-        json.bytes(d.device->name.data(), d.device->name.size());
+        json.bytes(d.device.name.data(), d.device.name.size());
         json.key("plugged");
         json.beginArray();
         for (const measures::Span& span : d.plugged) {
@@ -226,9 +226,9 @@ void writeAnalysisJson(const Analysis& a, std::ostream& out) {
         }
         json.endArray();
         spans(json, "unplugged", d.connection, Mark::kUnplug);
-        if (d.device->kind == rec::RecordedDevice::kJoystick) {
+        if (d.device.kind == rec::RecordedDevice::kJoystick) {
             joystick(json, a, d);
-        } else if (d.device->kind == rec::RecordedDevice::kKeyboard) {
+        } else if (d.device.kind == rec::RecordedDevice::kKeyboard) {
             json.field("keyPresses", d.keyboard.presses);
             json.field("distinctKeys", d.keyboard.distinctKeys);
         } else {

@@ -102,7 +102,7 @@ void writePovs(const measures::JoystickMeasure& m, int povs, std::ostream& out) 
 
 void writeJoystick(const Analysis& a, const DeviceAnalysis& d, std::ostream& out) {
     const JoystickAnalysis& j = d.joystick;
-    const rec::RecordedDevice& dev = *d.device;
+    const rec::RecordedDevice& dev = d.device;
     out << "  " << dev.axes << " axes, " << dev.buttons << " buttons, " << dev.povs
         << (dev.povs == 1 ? " POV\n" : " POVs\n");
     if (j.findings.empty()) {
@@ -132,11 +132,11 @@ void writeAnalysisText(const Analysis& a, std::ostream& out) {
     out << a.file << ": " << seconds(a.end - a.start) << " from " << seconds(a.start) << ", "
         << a.devices.size() << (a.devices.size() == 1 ? " device\n" : " devices\n");
     for (const DeviceAnalysis& d : a.devices) {
-        out << kindName(d.device->kind) << " " << d.device->index << " \"" << d.device->name
+        out << kindName(d.device.kind) << " " << d.device.index << " \"" << d.device.name
             << "\"\n";
-        if (d.device->kind == rec::RecordedDevice::kJoystick) {
+        if (d.device.kind == rec::RecordedDevice::kJoystick) {
             writeJoystick(a, d, out);
-        } else if (d.device->kind == rec::RecordedDevice::kKeyboard) {
+        } else if (d.device.kind == rec::RecordedDevice::kKeyboard) {
             out << "  " << d.keyboard.presses << " key presses of " << d.keyboard.distinctKeys
                 << " keys\n";
         } else {

@@ -80,8 +80,9 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     AnalyseOptions options;
     std::string error;
     bool read = parse(args, &options, &error);
-    rec::Recording recording;
-    if (read && !rec::readRecording(options.file, &recording, &error)) read = false;
+    Analysis analysis;
+    if (read && !analyseFile(options.file, options.filter, !options.html.empty(), &analysis, &error))
+        read = false;
     if (!read) {
         if (options.json) {
             writeJsonError(error, kExitUsage, out);
@@ -90,7 +91,6 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         return kExitUsage;
     }
-    Analysis analysis = analyse(options.file, recording, options.filter);
     if (options.filter.given && analysis.devices.empty()) {
         error = std::string("the recording holds no ") + kindName(options.filter.kind) + " " +
                 std::to_string(options.filter.index);

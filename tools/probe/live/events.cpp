@@ -124,6 +124,10 @@ void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const Liv
     }
     JsonWriter writer(out, true);
     writer.beginObject();
+    // The moment the stream starts: what a device does before its first
+    // change is measured from here.
+    writer.key("t");
+    writer.value(0.0);
     writer.field("event", "start");
     writeJsonHeader(writer);
     writer.key("library");
@@ -224,6 +228,9 @@ void EventWriter::end(const Teardown& teardown, const FailedCall& failure) {
     if (json_) {
         JsonWriter writer(lines_, true);
         writer.beginObject();
+        // The moment the stream ends: a state held until then lasts to here.
+        writer.key("t");
+        writer.value(elapsed());
         writer.field("event", "end");
         writeTeardownJson(writer, teardown);
         writeOutcomeJson(writer, failure);
