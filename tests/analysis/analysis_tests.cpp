@@ -5,6 +5,7 @@
 #include <direct.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -138,10 +139,15 @@ TEST_F(Planted, ArgumentsAreCheckedAndHelpNamesAnalyse) {
 TEST_F(Planted, AFaultyRecordingIsRefusedWithItsLine) {
     std::string recording = pagePath("faulty", ".jsonl");
     ASSERT_TRUE(writePlantedRecording("clean", recording));
-    FILE* file = fopen(recording.c_str(), "ab");
-    ASSERT_NE(file, nullptr);
-    fputs("{\"t\":1.000, \"event\":\"axis\"}\n", file);
-    fclose(file);
+    // In place of the end line, a change back in time.
+    std::string text;
+    {
+        std::ifstream in(recording, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    text.erase(text.rfind("{\"t\""));
+    text += "{\"t\":1.000, \"event\":\"axis\"}\n";
+    keep("faulty.jsonl", text);
     std::string out, err;
     EXPECT_EQ(probe({"analyse", recording}, &out, &err), 2);
     EXPECT_NE(err.find(recording + ":"), std::string::npos) << err;

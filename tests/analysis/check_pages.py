@@ -134,6 +134,9 @@ def recording_facts(path):
                 continue
             if "t" not in event:
                 continue
+            if event["event"] in ("start", "end"):
+                times.append(event["t"])  # the span the page draws
+                continue
             if event["t"] != last_t:
                 flush()
                 last_t = event["t"]

@@ -65,7 +65,7 @@ Stick stickAt(const std::string& fault, double t, long read) {
     }
     if ((c >= 2.0 && c < 2.3) || (c >= 4.6 && c < 4.85)) s.buttons |= 1u;
     if (fault == "chatter" && ((c >= 5.0 && c < 5.01) || (c >= 5.02 && c < 5.3))) s.buttons |= 2u;
-    if (fault == "stuck" && t >= 3.0) s.buttons |= 4u;
+    if (fault == "stuck") s.buttons |= 4u;
     if (c >= 2.0 && c < 4.4) s.pov = static_cast<int>((c - 2.0) / 0.3) * 45;
     if (fault == "povSkip" && s.pov == 90) s.pov = 135;
     return s;
@@ -79,42 +79,43 @@ const std::vector<PlantedFault>& plantedFaults() {
         {"drift",
          "X rests at +1800",
          {"drift"},
-         "X rests at 1800, 5.5 % of half its range, beyond 2 %"},
+         "drift: X rests at 1800, 5.5 % of half its range off centre, beyond 2 %"},
         {"step",
          "X rests at 0, then is moved to 1800 and left there",
          {"drift"},
-         "X rests at 1800, 5.5 % of half its range, beyond 2 %"},
+         "drift: X rests at 1800, 5.5 % of half its range off centre, beyond 2 %"},
         {"noise",
          "X shakes by 300 either way at rest",
          {"noise"},
-         "X shakes by 300 each way at rest (-300..300), 0.9 % of half its range, beyond 0.5 %"},
+         "noise: X shakes by 300 each way at rest (-300..300), 0.9 % of half its range, beyond 0.5 "
+         "%"},
         {"reach80",
          "the stick reaches 80 % of its range",
          {"reach", "reach"},
          "one way only 80.0 % of half its range, short of 95 %"},
-        {"squareGate", "a square gate", {"squareGate"}, "X/Y has a square gate"},
+        {"squareGate", "a square gate", {"squareGate"}, "square gate: X/Y's diagonals reach"},
         {"chatter",
          "button 1 bounces: a press and a release of a single read",
          {"chatter"},
-         "button 1 chatters: 2 presses or releases of a single read"},
+         "chatter: button 1 made 2 presses or releases of 10 ms or less"},
         {"stuck",
-         "button 2 held from 3 s to the end",
+         "button 2 held for the whole recording",
          {"stuck"},
-         "button 2 is held from 3.00 s to the end, 8.00 s, beyond 2 s"},
+         "stuck button: button 2 is held for the whole recording"},
         {"stall",
          "no reads for 400 ms while the stick goes round",
          {"stall"},
-         "reads stall for 0.410 s at 3.99 s, beyond 0.25 s"},
-        {"unplug", "unplugged for 2 s", {"unplug"}, "unplugged at 8.50 s for 2.00 s"},
+         "stall: X moved 32192 across 0.410 s at 3.99 s without a report while it was moving"},
+        {"unplug", "unplugged for 2 s", {"unplug"}, "unplug: unplugged at 8.50 s for 2.00 s"},
         {"recorderGap", "the stall's hole, but the recorder's own gap", {}, ""},
         {"readFailure",
          "reads failing for 0.5 s",
          {"readFailure"},
-         "reads fail at 8.50 s for 0.50 s"},
+         "read failure: reads fail at 8.50 s for 0.50 s"},
         {"povSkip",
          "the POV goes from 45 to 135 degrees",
          {"povSkip"},
-         "POV 0 skips a direction 1 time (the last from 45 to 135 degrees)"},
+         "POV skip: POV 0 skipped a direction 1 time (the last from 45 to 135 degrees)"},
     };
     return faults;
 }
@@ -123,11 +124,12 @@ bool writePlantedRecording(const std::string& fault, const std::string& path, do
                            int readsPerSecond) {
     Writer w(path);
     w.raw(
-        "{\"event\":\"recording\", \"recordingVersion\":2, \"schemaVersion\":1, "
+        "{\"event\":\"recording\", \"recordingVersion\":3, \"schemaVersion\":1, "
         "\"version\":\"1.1.0\", \"devices\":[{\"kind\":\"joystick\", \"index\":0, "
         "\"name\":\"Planted Stick\", \"counts\":{\"axes\":2, \"buttons\":4, \"povs\":1}}, "
         "{\"kind\":\"keyboard\", \"index\":0, \"name\":\"Planted Keyboard\"}, {\"kind\":\"mouse\", "
         "\"index\":0, \"name\":\"Planted Mouse\"}]}");
+    w.raw("{\"t\":0.000, \"event\":\"start\"}");
     Stick last;
     bool unplugged = false;
     long reads = lround(seconds * readsPerSecond);
@@ -189,5 +191,9 @@ bool writePlantedRecording(const std::string& fault, const std::string& path, do
         }
         last = s;
     }
+    char end[64];
+    snprintf(end, sizeof end, "{\"t\":%.3f, \"event\":\"end\"}",
+             static_cast<double>(reads) / readsPerSecond);
+    w.raw(end);
     return w.ok();
 }

@@ -32,7 +32,8 @@ public:
         }
     }
 
-    void change(const rec::RecordedChange& c, const std::vector<rec::RecordedDevice>& devices) override {
+    void change(const rec::RecordedChange& c,
+                const std::vector<rec::RecordedDevice>& devices) override {
         if (!seenChange_ && !analysis_->timedStart) analysis_->start = c.t;
         seenChange_ = true;
         if (!analysis_->timedEnd) analysis_->end = c.t;
@@ -162,8 +163,8 @@ void addMarks(DeviceAnalysis& d) {
             j.marks.push_back({Mark::kReadFailure, o.span.start, o.span.seconds});
         }
     }
-    for (const measures::Span& s : j.measure.reads().stalls()) {
-        j.marks.push_back({Mark::kStall, s.start, s.seconds});
+    for (const measures::AxisHole& s : j.measure.reads().stalls()) {
+        j.marks.push_back({Mark::kStall, s.span.start, s.span.seconds});
     }
 }
 
@@ -204,6 +205,7 @@ bool analyseFile(const std::string& path, const DeviceFilter& filter, bool keepR
         if (d.device.kind != rec::RecordedDevice::kJoystick) continue;
         d.joystick.measure.finish(analysis.end);
         d.joystick.findings = measures::findingsOf(d.joystick.measure, analysis.end);
+        d.joystick.notes = measures::notesOf(d.joystick.measure, analysis.end);
         addMarks(d);
     }
     *out = std::move(analysis);

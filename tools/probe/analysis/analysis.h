@@ -26,6 +26,7 @@ struct JoystickAnalysis {
     measures::JoystickMeasure measure;
     std::vector<measures::Reading> readings;  // every moment a change was recorded
     std::vector<measures::Finding> findings;
+    std::vector<measures::Finding> notes;  // no faults: see measures::notesOf
     std::vector<Mark> marks;
 };
 
@@ -42,7 +43,7 @@ struct MouseAnalysis {
 
 struct DeviceAnalysis {
     rec::RecordedDevice device;  // as the recording last described it
-    JoystickAnalysis joystick;  // for a joystick
+    JoystickAnalysis joystick;   // for a joystick
     KeyboardAnalysis keyboard;
     MouseAnalysis mouse;
     std::vector<Mark> connection;  // unplugs and plugs, for every kind

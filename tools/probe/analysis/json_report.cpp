@@ -49,11 +49,14 @@ void thresholds(JsonWriter& json) {
     number(json, "gatePushed", kGatePushed);
     number(json, "squareRatio", kSquareRatio);
     number(json, "roundness", kRoundness);
-    number(json, "chatterReads", kChatterReads);
     number(json, "chatterSeconds", kChatterSeconds);
+    number(json, "timeResolution", kTimeResolution);
     number(json, "stuckSeconds", kStuckSeconds);
     number(json, "stallSeconds", kStallSeconds);
     number(json, "stallIntervals", kStallIntervals);
+    number(json, "stallSpeedShare", kStallSpeedShare);
+    number(json, "endPercent", kEndPercent);
+    number(json, "settleSeconds", kSettleSeconds);
     json.endObject();
 }
 
@@ -87,6 +90,8 @@ void axes(JsonWriter& json, const measures::JoystickMeasure& m, double end) {
         json.field("max", a.max());
         number(json, "reachedPercent", a.reachedPercent());
         number(json, "reachPercent", a.reachPercent());
+        json.key("centre");
+        json.value(m.hasCentre(i));
         rest(json, m.rest(i, end));
         json.endObject();
     }
@@ -131,7 +136,6 @@ void sticks(JsonWriter& json, const measures::JoystickMeasure& m, double end) {
 }
 
 void buttonsAndPovs(JsonWriter& json, const measures::JoystickMeasure& m, int povs, double end) {
-    double interval = m.reads().medianInterval();
     json.key("buttons");
     json.beginArray();
     for (int i = 0; i < m.buttonsSeen(); ++i) {
@@ -142,9 +146,11 @@ void buttonsAndPovs(JsonWriter& json, const measures::JoystickMeasure& m, int po
         json.field("presses", b.presses());
         numberOrNull(json, "shortestPress", b.shortestPress());
         numberOrNull(json, "shortestRelease", b.shortestRelease());
-        json.field("chatters", b.chatters(interval));
+        json.field("chatters", b.chatters());
         json.key("stuck");
         json.value(b.stuck(end));
+        json.key("heldAtEnd");
+        json.value(b.heldAtEnd(end));
         json.endObject();
     }
     json.endArray();
@@ -165,11 +171,10 @@ void buttonsAndPovs(JsonWriter& json, const measures::JoystickMeasure& m, int po
     json.endArray();
 }
 
-void joystick(JsonWriter& json, const Analysis& a, const DeviceAnalysis& d) {
-    const JoystickAnalysis& j = d.joystick;
-    json.key("findings");
+void findings(JsonWriter& json, const char* key, const std::vector<measures::Finding>& list) {
+    json.key(key);
     json.beginArray();
-    for (const measures::Finding& f : j.findings) {
+    for (const measures::Finding& f : list) {
         json.beginObject();
         json.field("kind", f.kind.c_str());
         json.field("control", f.control.c_str());
@@ -178,6 +183,12 @@ void joystick(JsonWriter& json, const Analysis& a, const DeviceAnalysis& d) {
         json.endObject();
     }
     json.endArray();
+}
+
+void joystick(JsonWriter& json, const Analysis& a, const DeviceAnalysis& d) {
+    const JoystickAnalysis& j = d.joystick;
+    findings(json, "findings", j.findings);
+    findings(json, "notes", j.notes);
     axes(json, j.measure, a.end);
     sticks(json, j.measure, a.end);
     buttonsAndPovs(json, j.measure, d.device.povs, a.end);
@@ -206,6 +217,9 @@ void writeAnalysisJson(const Analysis& a, std::ostream& out) {
     json.bytes(a.file.data(), a.file.size());
     number(json, "start", a.start);
     number(json, "end", a.end);
+    json.field("recordingVersion", a.version);
+    json.key("timed");
+    json.value(a.timedStart && a.timedEnd);
     thresholds(json);
     spans(json, "recorderGaps", a.recorderGaps, Mark::kRecorderGap);
     json.key("devices");

@@ -43,7 +43,14 @@ void writeAxes(const measures::JoystickMeasure& m, double end, std::ostream& out
         measures::Rest rest = m.rest(i, end);
         out << "    " << rec::kAxisNames[i] << "  " << axis.min() << ".." << axis.max() << ", "
             << fixed(axis.reachedPercent(), 1) << " % of the range; ";
-        if (rest.found) {
+        if (!m.hasCentre(i)) {
+            // A trigger, throttle or slider stays where it was put.
+            out << "no centre";
+            if (rest.found) {
+                out << ", held at " << fixed(rest.value, 0) << " for " << seconds(rest.seconds)
+                    << " from " << seconds(rest.start);
+            }
+        } else if (rest.found) {
             out << "rest " << fixed(rest.value, 0) << " (" << rest.low << ".." << rest.high
                 << ") for " << seconds(rest.seconds) << " from " << seconds(rest.start);
         } else {
@@ -111,6 +118,10 @@ void writeJoystick(const Analysis& a, const DeviceAnalysis& d, std::ostream& out
         out << "  findings:\n";
         for (const measures::Finding& f : j.findings) out << "    " << f.message << "\n";
     }
+    if (!j.notes.empty()) {
+        out << "  notes:\n";
+        for (const measures::Finding& n : j.notes) out << "    " << n.message << "\n";
+    }
     writeAxes(j.measure, a.end, out);
     writeSticks(j.measure, a.end, out);
     writeButtons(j.measure, out);
@@ -130,10 +141,16 @@ void writeJoystick(const Analysis& a, const DeviceAnalysis& d, std::ostream& out
 
 void writeAnalysisText(const Analysis& a, std::ostream& out) {
     out << a.file << ": " << seconds(a.end - a.start) << " from " << seconds(a.start) << ", "
-        << a.devices.size() << (a.devices.size() == 1 ? " device\n" : " devices\n");
+        << a.devices.size() << (a.devices.size() == 1 ? " device" : " devices");
+    if (!a.timedStart) {
+        out << " (recording version " << a.version
+            << " gives its start and end no time: measured from its first change to its last)";
+    } else if (!a.timedEnd) {
+        out << " (the recording has no end line: measured to its last change)";
+    }
+    out << "\n";
     for (const DeviceAnalysis& d : a.devices) {
-        out << kindName(d.device.kind) << " " << d.device.index << " \"" << d.device.name
-            << "\"\n";
+        out << kindName(d.device.kind) << " " << d.device.index << " \"" << d.device.name << "\"\n";
         if (d.device.kind == rec::RecordedDevice::kJoystick) {
             writeJoystick(a, d, out);
         } else if (d.device.kind == rec::RecordedDevice::kKeyboard) {

@@ -81,7 +81,8 @@ int runAnalyse(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::string error;
     bool read = parse(args, &options, &error);
     Analysis analysis;
-    if (read && !analyseFile(options.file, options.filter, !options.html.empty(), &analysis, &error))
+    if (read &&
+        !analyseFile(options.file, options.filter, !options.html.empty(), &analysis, &error))
         read = false;
     if (!read) {
         if (options.json) {

@@ -25,8 +25,7 @@ void ButtonMeasure::feed(double t, bool down) {
     if (timed_) {
         double length = t - since_;
         keepShortest(length, down_ ? &shortestPress_ : &shortestRelease_);
-        // Only a press or release under kChatterSeconds can be chatter.
-        if (length < kChatterSeconds) shortLengths_.push_back(static_cast<float>(length));
+        chatters_ += length <= kChatterSeconds + kTimeResolution / 2;
     }
     if (down) ++presses_;
     heldFromStart_ = false;
@@ -40,14 +39,8 @@ void ButtonMeasure::interrupt() {
     heldFromStart_ = false;
 }
 
-int ButtonMeasure::chatters(double readInterval) const {
-    int n = 0;
-    for (float length : shortLengths_) n += length <= kChatterReads * readInterval;
-    return n;
-}
-
 bool ButtonMeasure::stuck(double now) const {
-    return down_ && ((heldFromStart_ && now > first_) || now - since_ >= kStuckSeconds);
+    return down_ && ((heldFromStart_ && now > first_) || now - since_ > kStuckSeconds);
 }
 
 }  // namespace measures

@@ -2,8 +2,6 @@
 // left held.
 #pragma once
 
-#include <vector>
-
 namespace measures {
 
 class ButtonMeasure {
@@ -21,17 +19,18 @@ public:
     // -1 when none had a length.
     double shortestPress() const { return shortestPress_; }
     double shortestRelease() const { return shortestRelease_; }
-    // Presses and releases of a single read, given the read interval.
-    int chatters(double readInterval) const;
-    // Held at now for kStuckSeconds, or since the first read.
+    // Presses and releases no longer than kChatterSeconds.
+    int chatters() const { return chatters_; }
+    // Held at now for longer than kStuckSeconds, or since the first read.
     bool stuck(double now) const;
+    // Held at now, and not stuck: the recording ended on a finger.
+    bool heldAtEnd(double now) const { return down_ && !stuck(now); }
 
 private:
     bool seen_ = false, down_ = false, timed_ = false, heldFromStart_ = false;
     double first_ = 0, since_ = 0;
-    int presses_ = 0;
+    int presses_ = 0, chatters_ = 0;
     double shortestPress_ = -1, shortestRelease_ = -1;
-    std::vector<float> shortLengths_;  // the timed presses and releases under kChatterSeconds
 };
 
 }  // namespace measures

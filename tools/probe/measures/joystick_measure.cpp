@@ -6,14 +6,11 @@ namespace measures {
 
 void JoystickMeasure::feed(const Reading& r) {
     if (!haveReading_ && outages_.empty()) first_ = r.t;
-    int jump = 0;
     for (int i = 0; i < rec::kAxisCount; ++i) {
         if (!(r.axesKnown & (1u << i))) continue;
         axes_[i].feed(r.axes[i]);
-        if (haveReading_ && (previous_.axesKnown & (1u << i))) {
-            int moved = abs(r.axes[i] - previous_.axes[i]);
-            jump = moved > jump ? moved : jump;
-        }
+        centres_[i].feed(r.t, r.axes[i]);
+        move(i, r.t, r.axes[i]);
     }
     for (int k = 0; k < kStickCount; ++k) {
         int a = kStickAxes[k][0], b = kStickAxes[k][1];
@@ -33,21 +30,53 @@ void JoystickMeasure::feed(const Reading& r) {
     }
     for (int i = 0; i < rec::kMaxPovs; ++i) povs_[i].feed(r.povs[i]);
     rest_.feed(r);
-    reads_.read(r.t, jump);
+    reads_.read(r.t);
     previous_ = r;
     haveReading_ = true;
     last_ = r.t;
 }
 
+void JoystickMeasure::move(int axis, double t, int value) {
+    Motion& m = motion_[axis];
+    if (m.changes > 0 && value == m.last) return;
+    if (m.changes > 0 && t - m.lastT > kStallSeconds) {
+        reads_.axisHole(
+            {{m.lastT, t - m.lastT}, axis, m.last, value, m.stepSeconds, m.step, m.stepBefore});
+    }
+    if (m.changes > 0) {
+        m.stepBefore = m.step;
+        m.step = value - m.last;
+        m.stepSeconds = t - m.lastT;
+    }
+    ++m.changes;
+    m.lastT = t;
+    m.last = value;
+}
+
+bool JoystickMeasure::hasCentre(int axis) const {
+    constexpr int kZ = 2, kRz = 5, kS0 = 6;
+    if (axis >= kS0 || centres_[axis].restsAtEnd(last_)) return false;
+    if (axis != kZ && axis != kRz) return true;
+    return movedTogether() || centres_[axis].sprungBack(last_);
+}
+
+bool JoystickMeasure::movedTogether() const {
+    const AxisMeasure &z = axes_[kStickAxes[kZRzStick][0]], &rz = axes_[kStickAxes[kZRzStick][1]];
+    return z.moved() && rz.moved() && zRzEither_ > 0 && zRzTogether_ >= kTogetherShare * zRzEither_;
+}
+
 bool JoystickMeasure::isStick(int stick) const {
     if (stick < 0 || stick >= kStickCount) return false;
-    const AxisMeasure &a = axes_[kStickAxes[stick][0]], &b = axes_[kStickAxes[stick][1]];
-    if (!a.moved() || !b.moved()) return false;
-    return stick != kZRzStick || (zRzEither_ > 0 && zRzTogether_ >= kTogetherShare * zRzEither_);
+    int a = kStickAxes[stick][0], b = kStickAxes[stick][1];
+    if (!axes_[a].moved() || !axes_[b].moved()) return false;
+    if (stick == kZRzStick && !movedTogether()) return false;
+    return hasCentre(a) && hasCentre(b);
 }
 
 void JoystickMeasure::interrupt(double t) {
     rest_.interrupt(t);
+    for (CentreMeasure& centre : centres_) centre.interrupt(t);
+    for (Motion& motion : motion_) motion = Motion();
     for (ButtonMeasure& button : buttons_) button.interrupt();
     reads_.interrupt();
 }
@@ -73,7 +102,9 @@ void JoystickMeasure::unplugged(double t) {
     openOutage(Outage::kUnplugged, t);
 }
 void JoystickMeasure::plugged(double t) {
+    // A device plugged back is read afresh: its failing reads ended with it.
     closeOutage(Outage::kUnplugged, t);
+    closeOutage(Outage::kReadsFailing, t);
 }
 void JoystickMeasure::readFailed(double t) {
     openOutage(Outage::kReadsFailing, t);
@@ -87,6 +118,7 @@ void JoystickMeasure::finish(double now) {
         if (!o.ended) o.span.seconds = now - o.span.start;
     }
     rest_.interrupt(now);
+    for (CentreMeasure& centre : centres_) centre.interrupt(now);
     if (now > last_) last_ = now;
 }
 

@@ -9,6 +9,7 @@
 
 #include "measures/axis_measure.h"
 #include "measures/button_measure.h"
+#include "measures/centre_measure.h"
 #include "measures/pov_measure.h"
 #include "measures/read_measure.h"
 #include "measures/rest_measure.h"
@@ -49,6 +50,10 @@ public:
         return rest_.rest(axis, now, pick);
     }
     const StickMeasure& stick(int i) const { return sticks_[i]; }
+    // Whether the axis springs back to a centre (see kEndPercent): only then
+    // can it drift, or fall short of its reach.
+    bool hasCentre(int axis) const;
+    // Two axes with a centre moved as one.
     bool isStick(int stick) const;
     const ButtonMeasure& button(int i) const { return buttons_[i]; }
     const PovMeasure& pov(int i) const { return povs_[i]; }
@@ -61,10 +66,23 @@ private:
     void openOutage(Outage::Kind kind, double t);
     void closeOutage(Outage::Kind kind, double t);
 
+    // An axis's last changes, for the holes it leaves.
+    struct Motion {
+        int changes = 0;  // since the device was last interrupted
+        double lastT = 0;
+        int last = 0;
+        double stepSeconds = 0;
+        int step = 0, stepBefore = 0;
+    };
+    void move(int axis, double t, int value);
+    bool movedTogether() const;  // Z and Rz, in kTogetherShare of the reads that moved either
+
     bool haveReading_ = false;
     Reading previous_;
     double first_ = 0, last_ = 0;
     AxisMeasure axes_[rec::kAxisCount];
+    CentreMeasure centres_[rec::kAxisCount];
+    Motion motion_[rec::kAxisCount];
     RestMeasure rest_;
     StickMeasure sticks_[kStickCount];
     int zRzTogether_ = 0, zRzEither_ = 0;  // reads that moved both, and either

@@ -1,12 +1,13 @@
 #include "measures/read_measure.h"
 
 #include <math.h>
+#include <stdlib.h>
 
 #include "measures/thresholds.h"
 
 namespace measures {
 
-void ReadMeasure::read(double t, int jump) {
+void ReadMeasure::read(double t) {
     ++reads_;
     if (havePrevious_) {
         double interval = t - previous_;
@@ -19,10 +20,13 @@ void ReadMeasure::read(double t, int jump) {
         ++count_[bin];
         sum_[bin] += interval;
         if (interval > worst_.seconds) worst_ = {previous_, interval};
-        if (interval > kStallSeconds && jump > kRestBand) holes_.push_back({previous_, interval});
     }
     havePrevious_ = true;
     previous_ = t;
+}
+
+void ReadMeasure::axisHole(const AxisHole& hole) {
+    holes_.push_back(hole);
 }
 
 void ReadMeasure::recorderGap(double t, double seconds) {
@@ -39,16 +43,41 @@ double ReadMeasure::medianInterval() const {
     return 0;
 }
 
-std::vector<Span> ReadMeasure::stalls() const {
-    std::vector<Span> found;
+namespace {
+
+bool overlap(const Span& a, const Span& b) {
+    return a.start < b.end() && b.start < a.end();
+}
+
+int sign(int n) {
+    return (n > 0) - (n < 0);
+}
+
+}  // namespace
+
+std::vector<AxisHole> ReadMeasure::stalls() const {
+    std::vector<AxisHole> found;
     double median = medianInterval();
-    for (const Span& hole : holes_) {
-        if (hole.seconds < kStallIntervals * median) continue;
+    for (const AxisHole& hole : holes_) {
+        int jump = hole.to - hole.from;
+        if (hole.span.seconds < kStallIntervals * median || abs(jump) <= kRestBand) continue;
+        // Moving into the hole: at the read rate, the way it jumped, and
+        // about as fast across the hole as before it.
+        bool moving =
+            hole.stepSeconds > 0 && hole.stepSeconds <= kStallIntervals * median &&
+            sign(hole.step) == sign(jump) && sign(hole.stepBefore) == sign(jump) &&
+            abs(jump) / hole.span.seconds >= kStallSpeedShare * abs(hole.step) / hole.stepSeconds;
+        if (!moving) continue;
         bool recorders = false;
-        for (const Span& gap : gaps_) {
-            recorders = recorders || (gap.start < hole.end() && hole.start < gap.end());
+        for (const Span& gap : gaps_) recorders = recorders || overlap(gap, hole.span);
+        if (recorders) continue;
+        bool merged = false;
+        for (AxisHole& f : found) {
+            if (!overlap(f.span, hole.span)) continue;
+            if (abs(jump) > abs(f.to - f.from)) f = hole;
+            merged = true;
         }
-        if (!recorders) found.push_back(hole);
+        if (!merged) found.push_back(hole);
     }
     return found;
 }

@@ -17,10 +17,24 @@ struct Span {
     double end() const { return start + seconds; }
 };
 
+// An axis unreported for a while and found far on after it: a stall when it
+// was moving into the hole (see kStallSeconds).
+struct AxisHole {
+    Span span;  // from its last change before the hole to the one after
+    int axis = 0;
+    int from = 0, to = 0;    // its value before and after the hole
+    double stepSeconds = 0;  // between its last two changes before the hole
+    int step = 0;            // the last of those changes, signed
+    int stepBefore = 0;      // the change before it, signed
+};
+
 class ReadMeasure {
 public:
-    // A read at t; jump: the most any axis moved since the read before.
-    void read(double t, int jump);
+    // A read at t with a change.
+    void read(double t);
+    // An axis's hole longer than kStallSeconds, for stalls() to judge once
+    // the median interval is known.
+    void axisHole(const AxisHole& hole);
     // The device went away: the next read starts afresh.
     void interrupt() { havePrevious_ = false; }
     // The recorder's own gap in its reads (it was late, not the device),
@@ -35,10 +49,10 @@ public:
     static constexpr int kIntervalBins = 1400;  // to beyond 100 s
     Span worstInterval() const { return worst_; }
     const std::vector<Span>& recorderGaps() const { return gaps_; }
-    // Holes longer than kStallSeconds and kStallIntervals median intervals
-    // across which an axis jumped by more than kRestBand, outside the
-    // recorder's gaps.
-    std::vector<Span> stalls() const;
+    // The axis holes that are stalls by kStallSeconds' definition, outside
+    // the recorder's gaps; of holes that overlap, the one that jumped
+    // furthest.
+    std::vector<AxisHole> stalls() const;
 
 private:
     bool havePrevious_ = false;
@@ -48,7 +62,8 @@ private:
     uint32_t count_[kIntervalBins] = {};
     double sum_[kIntervalBins] = {};
     Span worst_;
-    std::vector<Span> holes_, gaps_;
+    std::vector<AxisHole> holes_;
+    std::vector<Span> gaps_;
 };
 
 }  // namespace measures

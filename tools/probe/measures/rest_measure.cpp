@@ -23,6 +23,7 @@ bool Rest::noisy() const {
 void RestMeasure::Stretch::begin(const Reading& r) {
     start = lastT = r.t;
     known = r.axesKnown;
+    settled = false;
     for (int i = 0; i < rec::kAxisCount; ++i) {
         last[i] = low[i] = high[i] = r.axes[i];
         weighted[i] = 0;
@@ -40,13 +41,26 @@ bool RestMeasure::Stretch::holds(const Reading& r) const {
 }
 
 void RestMeasure::Stretch::add(const Reading& r) {
+    double settleAt = start + kSettleSeconds;
+    bool settling = !settled && r.t >= settleAt;
     for (int i = 0; i < rec::kAxisCount; ++i) {
         if (!(known & (1u << i))) continue;
-        weighted[i] += last[i] * (r.t - lastT);
+        if (settling) {
+            // The value held across the settling moment is the first settled.
+            settledLow[i] = settledHigh[i] = last[i];
+            weighted[i] = last[i] * (r.t - settleAt);
+        } else if (settled) {
+            weighted[i] += last[i] * (r.t - lastT);
+        }
         low[i] = r.axes[i] < low[i] ? r.axes[i] : low[i];
         high[i] = r.axes[i] > high[i] ? r.axes[i] : high[i];
+        if (settled || settling) {
+            settledLow[i] = r.axes[i] < settledLow[i] ? r.axes[i] : settledLow[i];
+            settledHigh[i] = r.axes[i] > settledHigh[i] ? r.axes[i] : settledHigh[i];
+        }
         last[i] = r.axes[i];
     }
+    settled = settled || settling;
     lastT = r.t;
 }
 
@@ -71,10 +85,16 @@ Rest RestMeasure::Stretch::rest(int axis, double end) const {
     Rest r;
     r.start = start;
     r.seconds = end - start;
-    double sum = weighted[axis] + last[axis] * (end - lastT);
-    r.value = r.seconds > 0 ? sum / r.seconds : last[axis];
-    r.low = low[axis];
-    r.high = high[axis];
+    double settleAt = start + kSettleSeconds;
+    if (settled) {
+        double sum = weighted[axis] + last[axis] * (end - lastT);
+        r.value = end > settleAt ? sum / (end - settleAt) : last[axis];
+        r.low = settledLow[axis];
+        r.high = settledHigh[axis];
+    } else {
+        // No read since the settling moment: the last value held throughout.
+        r.value = r.low = r.high = last[axis];
+    }
     r.found = (known & (1u << axis)) && r.seconds >= kRestSeconds &&
               fabs(percentOfHalf(r.value)) <= kRestLimitPercent;
     return r;

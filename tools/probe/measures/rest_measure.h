@@ -16,8 +16,10 @@ namespace measures {
 
 struct Rest {
     bool found = false;
-    double value = 0;       // the time-weighted mean over the stretch
-    int low = 0, high = 0;  // the stretch's least and greatest value
+    // The time-weighted mean, least and greatest value once settled
+    // (kSettleSeconds after the stretch's start).
+    double value = 0;
+    int low = 0, high = 0;
     double start = 0, seconds = 0;
 
     int spread() const { return high - low; }
@@ -52,6 +54,10 @@ private:
         double start = 0, lastT = 0;
         unsigned known = 0;  // the axes the stretch follows
         int last[rec::kAxisCount] = {}, low[rec::kAxisCount] = {}, high[rec::kAxisCount] = {};
+        // From kSettleSeconds after the start on, once a read is past it:
+        // what the rest reports.
+        bool settled = false;
+        int settledLow[rec::kAxisCount] = {}, settledHigh[rec::kAxisCount] = {};
         double weighted[rec::kAxisCount] = {};
 
         void begin(const Reading& r);

@@ -58,20 +58,49 @@ constexpr double kRoundness = 0.9;
 // either moved both (X/Y and Rx/Ry always do).
 constexpr double kTogetherShare = 0.25;
 
-// Chatter: a press or release that lasts a single read (at most
-// kChatterReads read intervals) and under kChatterSeconds: no finger makes a
-// press that short, a bouncing contact does.
-constexpr double kChatterReads = 1.5;
-constexpr double kChatterSeconds = 0.04;
-// Stuck: held at the end of the recording for at least kStuckSeconds (a
-// button let go as the recording stopped is not stuck), or for all of it.
-constexpr double kStuckSeconds = 2.0;
+// Chatter: a press or release no longer than kChatterSeconds, at any read
+// rate: a switch's contacts bounce for a few milliseconds as they close or
+// open, no finger makes a press that short (a fast tap lasts 25 ms or more).
+// A read rate slower than one read in kChatterSeconds cannot show a bounce
+// shorter than its read: the report says so. kTimeResolution is the
+// recording's (its times are in milliseconds): a length within half of it
+// of the bound is at the bound.
+constexpr double kChatterSeconds = 0.010;
+constexpr double kTimeResolution = 0.001;
+// Stuck: held for the whole recording, or for longer than kStuckSeconds, as
+// no one holds a button while showing what goes wrong. A button still held
+// when the recording ends is said so, and is no fault by itself: the
+// recording was stopped with a finger on it.
+constexpr double kStuckSeconds = 60.0;
 
-// Stall: no read with a change for longer than kStallSeconds and
-// kStallIntervals median intervals, across which an axis moved by more than
-// kRestBand: the stick went on moving while nothing was read. A stick left
-// alone leaves the same kind of hole, but without the jump.
+// Stall: an axis that went unreported for longer than kStallSeconds and
+// kStallIntervals median read intervals while it was moving, and is found
+// more than kRestBand further on after it. Moving: its last two changes
+// before the hole came within kStallIntervals median intervals of each other
+// and went the way of the jump, and the jump covers the hole at least
+// kStallSpeedShare of the speed before it. A control held still (at its edge,
+// or at a centre a pad's firmware reports exactly) and then let go or moved
+// on also leaves a hole and a jump, but goes back the way it came, or covers
+// the hole far slower than it moved: it stopped, its reports did not.
 constexpr double kStallSeconds = 0.25;
 constexpr double kStallIntervals = 3.0;
+constexpr double kStallSpeedShare = 0.25;
+
+// Centre: only a control that springs back to a centre can drift from it.
+// S0 and S1 are sliders. An axis that rests for kRestSeconds beyond
+// kEndPercent of half the range is a trigger let go (it rests at an end of
+// its travel; a stick never does). Z and Rz have a centre when they move as a
+// stick together, or once seen to spring back: moved further than
+// kPushedPercent from a rest within kRestLimitPercent of the centre and
+// back within kRestBand of it; else they are a throttle, a trigger or a
+// lever left where a hand put it. A control with no centre gets no drift,
+// noise or reach findings: where it holds is where it was put, and a
+// trigger pressed part-way is not short of its reach.
+constexpr double kEndPercent = 90.0;
+
+// Settling: a rest's spread and mean leave out its first kSettleSeconds, in
+// which a stick let go springs back and shakes out; after it, what shakes is
+// the sensor. A rest still needs kRestSeconds in all.
+constexpr double kSettleSeconds = 0.25;
 
 }  // namespace measures
