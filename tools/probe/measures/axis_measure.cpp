@@ -26,7 +26,7 @@ double AxisMeasure::reachPercent() const {
 }
 
 bool AxisMeasure::shortOfReach() const {
-    return seen_ && reachPercent() < kReachPercent;
+    return moved() && reachPercent() < kReachPercent;
 }
 
 bool AxisMeasure::moved() const {

@@ -14,7 +14,8 @@ public:
     // The weaker of the ways pushed past kPushedPercent, of half the range;
     // 100 when neither was.
     double reachPercent() const;
-    bool shortOfReach() const;
+    bool shortOfReach() const;  // of an axis that moved
+
     bool moved() const;  // beyond a rest band in all
 
 private:

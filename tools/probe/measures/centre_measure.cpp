@@ -35,11 +35,14 @@ CentreMeasure CentreMeasure::closedAt(double now) const {
 
 void CentreMeasure::close(double t) {
     open_ = false;
-    if (t - start_ >= kRestSeconds) place((low_ + static_cast<double>(high_)) / 2);
+    if (t - start_ >= kRestSeconds) place((low_ + static_cast<double>(high_)) / 2, t - start_);
 }
 
-void CentreMeasure::place(double value) {
-    if (fabs(percentOfHalf(value)) >= kEndPercent) atEnd_ = true;
+void CentreMeasure::place(double value, double seconds) {
+    if (seconds > longest_) {
+        longest_ = seconds;
+        atEnd_ = fabs(percentOfHalf(value)) >= kEndPercent;
+    }
     if (haveHome_ && fabs(value - home_) <= kRestBand &&
         percentOfHalf(furthest_) > kPushedPercent) {
         sprung_ = true;

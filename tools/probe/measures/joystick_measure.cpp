@@ -40,11 +40,20 @@ void JoystickMeasure::move(int axis, double t, int value) {
     Motion& m = motion_[axis];
     if (m.changes > 0 && value == m.last) return;
     if (m.changes > 0 && t - m.lastT > kStallSeconds) {
-        reads_.axisHole(
-            {{m.lastT, t - m.lastT}, axis, m.last, value, m.stepSeconds, m.step, m.stepBefore});
+        AxisHole hole;
+        hole.span = {m.lastT, t - m.lastT};
+        hole.axis = axis;
+        hole.from = m.last;
+        hole.to = value;
+        hole.step = m.step;
+        hole.stepBefore = m.stepBefore;
+        hole.stepSeconds = m.stepSeconds;
+        hole.stepBeforeSeconds = m.stepBeforeSeconds;
+        reads_.axisHole(hole);
     }
     if (m.changes > 0) {
         m.stepBefore = m.step;
+        m.stepBeforeSeconds = m.stepSeconds;
         m.step = value - m.last;
         m.stepSeconds = t - m.lastT;
     }

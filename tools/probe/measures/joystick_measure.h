@@ -71,8 +71,8 @@ private:
         int changes = 0;  // since the device was last interrupted
         double lastT = 0;
         int last = 0;
-        double stepSeconds = 0;
         int step = 0, stepBefore = 0;
+        double stepSeconds = 0, stepBeforeSeconds = 0;
     };
     void move(int axis, double t, int value);
     bool movedTogether() const;  // Z and Rz, in kTogetherShare of the reads that moved either

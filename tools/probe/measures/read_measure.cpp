@@ -63,10 +63,11 @@ std::vector<AxisHole> ReadMeasure::stalls() const {
         if (hole.span.seconds < kStallIntervals * median || abs(jump) <= kRestBand) continue;
         // Moving into the hole: at the read rate, the way it jumped, and
         // about as fast across the hole as before it.
-        bool moving =
-            hole.stepSeconds > 0 && hole.stepSeconds <= kStallIntervals * median &&
-            sign(hole.step) == sign(jump) && sign(hole.stepBefore) == sign(jump) &&
-            abs(jump) / hole.span.seconds >= kStallSpeedShare * abs(hole.step) / hole.stepSeconds;
+        double before = hole.stepSeconds + hole.stepBeforeSeconds;
+        bool moving = hole.stepSeconds > 0 && hole.stepSeconds <= kStallIntervals * median &&
+                      sign(hole.step) == sign(jump) && sign(hole.stepBefore) == sign(jump) &&
+                      abs(jump) / hole.span.seconds >=
+                          kStallSpeedShare * abs(hole.step + hole.stepBefore) / before;
         if (!moving) continue;
         bool recorders = false;
         for (const Span& gap : gaps_) recorders = recorders || overlap(gap, hole.span);

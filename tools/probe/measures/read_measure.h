@@ -22,10 +22,10 @@ struct Span {
 struct AxisHole {
     Span span;  // from its last change before the hole to the one after
     int axis = 0;
-    int from = 0, to = 0;    // its value before and after the hole
-    double stepSeconds = 0;  // between its last two changes before the hole
-    int step = 0;            // the last of those changes, signed
-    int stepBefore = 0;      // the change before it, signed
+    int from = 0, to = 0;  // its value before and after the hole
+    // Its last two changes before the hole, signed, and how long each took.
+    int step = 0, stepBefore = 0;
+    double stepSeconds = 0, stepBeforeSeconds = 0;
 };
 
 class ReadMeasure {
