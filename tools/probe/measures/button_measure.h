@@ -24,7 +24,7 @@ public:
     // Held at now for longer than kStuckSeconds, or since the first read.
     bool stuck(double now) const;
     // Held at now, and not stuck: the recording ended on a finger.
-    bool heldAtEnd(double now) const { return down_ && !stuck(now); }
+    bool heldAtEnd(double now) const { return down_ && now > since_ && !stuck(now); }
 
 private:
     bool seen_ = false, down_ = false, timed_ = false, heldFromStart_ = false;
