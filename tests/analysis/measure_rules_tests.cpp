@@ -313,6 +313,7 @@ TEST(MeasureRules, ACentreFromHowTheAxisHoldsStill) {
         {"rests just short of its end", kX, {{0, 29490}}, true},
         {"rests at its end", kX, {{0, 29491}}, false},
         {"a stick held at its edge less long than at rest", kX, {{0, 32767}, {1.2, 0}}, true},
+        {"held at its end longer than at rest", kX, {{0, 32767}, {1.6, 0}}, false},
         {"a throttle never moved", kZ, {{0, 3000}}, false},
         {"a rudder springing back", kZ, {{0, 0}, {1.2, 20000}, {1.5, 0}}, true},
         {"pushed no further than the bound", kZ, {{0, 0}, {1.2, 8191}, {1.5, 0}}, false},

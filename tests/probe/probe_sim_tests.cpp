@@ -641,7 +641,9 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
         std::vector<Json> changes;
         for (std::string line; std::getline(lines, line);) {
             Json doc = parsed(line);
-            if (doc["t"].type == Json::kNumber && doc["event"].text != "gap")
+            const std::string& event = doc["event"].text;
+            if (doc["t"].type == Json::kNumber && event != "gap" && event != "start" &&
+                event != "end")
                 changes.push_back(doc);
         }
         const struct {
@@ -743,7 +745,17 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
         EXPECT_EQ(count(text, "\"event\":\"end\""), 1u) << text;
         const Json& description = docs[0];
         EXPECT_EQ(description["event"].text, "recording");
-        EXPECT_EQ(description["recordingVersion"].number, 2);
+        EXPECT_EQ(description["recordingVersion"].number, 3);
+        // The start and end lines carry their moments, the end the last.
+        EXPECT_EQ(docs[1]["event"].text, "start");
+        EXPECT_EQ(docs[1]["t"].number, 0);
+        EXPECT_EQ(docs.back()["event"].text, "end");
+        EXPECT_GE(docs.back()["t"].number, 1.0);
+        for (const Json& doc : docs) {
+            if (doc["t"].type == Json::kNumber) {
+                EXPECT_LE(doc["t"].number, docs.back()["t"].number);
+            }
+        }
         EXPECT_EQ(description["schemaVersion"].number, 1);
         ASSERT_EQ(description["devices"].size(), 3u);
         const Json& joystick = description["devices"][0];

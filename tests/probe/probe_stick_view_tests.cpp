@@ -78,7 +78,8 @@ TEST(StickView, DriftAndNoiseShowOnceTheStickHasRested) {
     EXPECT_EQ(f.text(200).find("rests at"), std::string::npos) << "under a second";
     f.hold(t, 0.6, 1800, 0, 300);
     std::string rested = f.text(200);
-    EXPECT_NE(rested.find("\n    X rests at 1800, 5.5 % of half its range, beyond 2 %\n"),
+    EXPECT_NE(rested.find(
+                  "\n    drift: X rests at 1800, 5.5 % of half its range off centre, beyond 2 %\n"),
               std::string::npos)
         << rested;
     std::string noise = f.finding("noise", "Y");
@@ -128,8 +129,10 @@ TEST(StickView, TheRestShownIsTheOneUnderWay) {
         EXPECT_NE(f.text(200).find("X rests at 0, 0.0 %"), std::string::npos) << f.text(200);
         f.hold(t, 0.7, 1800, 0, 20);
         std::string text = f.text(200);
-        EXPECT_NE(text.find("\n    X rests at 1800, 5.5 % of half its range, beyond 2 %\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find(
+                "\n    drift: X rests at 1800, 5.5 % of half its range off centre, beyond 2 %\n"),
+            std::string::npos)
             << text;
         EXPECT_EQ(text.find("shakes"), std::string::npos) << text;
     }

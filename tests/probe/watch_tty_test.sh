@@ -105,7 +105,7 @@ wait_for '^  X  \['
 joystick set "$first" --axis X 20000 >/dev/null
 wait_for '^  X  \[.*\]  20000$'
 joystick set "$first" --axis X 1800 >/dev/null
-wait_for '^    X rests at 1800, 5\.5 % of half its range, beyond 2 %$'
+wait_for '^    drift: X rests at 1800, 5\.5 % of half its range off centre, beyond 2 %$'
 screen | grep -q '^  +-X/Y-*+  +-Rx/Ry-*+$' || fail "no stick boxes"
 screen | grep -q '^  |[ .]*+@[ .]*|  |[ .]*@[ .]*|$' || fail "the dot is not right of the centre"
 screen | grep -q '^    Y rests at 0, 0\.0 % of half its range' || fail "no rest of Y"

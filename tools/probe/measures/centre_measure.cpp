@@ -2,29 +2,40 @@
 
 #include <math.h>
 
-#include "measures/reading.h"
-
 namespace measures {
 
-void CentreMeasure::feed(double t, int value) {
-    int least = value < low_ ? value : low_, most = value > high_ ? value : high_;
-    if (open_ && most - least <= kRestBand) {
-        low_ = least;
-        high_ = most;
-    } else {
-        if (open_) close(t);
-        open_ = true;
-        start_ = t;
-        low_ = high_ = value;
+void CentreMeasure::feed(const Reading& r) {
+    bool holds = open_ && r.axesKnown == known_;
+    for (int i = 0; i < rec::kAxisCount && holds; ++i) {
+        if (!(known_ & (1u << i))) continue;
+        int least = r.axes[i] < low_[i] ? r.axes[i] : low_[i];
+        int most = r.axes[i] > high_[i] ? r.axes[i] : high_[i];
+        holds = most - least <= kRestBand;
     }
-    if (haveHome_) {
-        int away = static_cast<int>(fabs(value - home_));
-        furthest_ = away > furthest_ ? away : furthest_;
+    if (!holds) {
+        if (open_) close(r.t);
+        open_ = true;
+        start_ = r.t;
+        known_ = r.axesKnown;
+        for (int i = 0; i < rec::kAxisCount; ++i) low_[i] = high_[i] = r.axes[i];
+    }
+    for (int i = 0; i < rec::kAxisCount; ++i) {
+        if (!(known_ & (1u << i))) continue;
+        low_[i] = r.axes[i] < low_[i] ? r.axes[i] : low_[i];
+        high_[i] = r.axes[i] > high_[i] ? r.axes[i] : high_[i];
+        Axis& a = axes_[i];
+        int away = static_cast<int>(fabs(r.axes[i] - a.home));
+        if (a.haveHome && away > a.furthest) a.furthest = away;
     }
 }
 
 void CentreMeasure::interrupt(double t) {
     if (open_) close(t);
+}
+
+bool CentreMeasure::restsAtEnd(int axis, double now) const {
+    const Axis& a = closedAt(now).axes_[axis];
+    return a.atEnd > a.elsewhere;
 }
 
 CentreMeasure CentreMeasure::closedAt(double now) const {
@@ -35,22 +46,23 @@ CentreMeasure CentreMeasure::closedAt(double now) const {
 
 void CentreMeasure::close(double t) {
     open_ = false;
-    if (t - start_ >= kRestSeconds) place((low_ + static_cast<double>(high_)) / 2, t - start_);
-}
-
-void CentreMeasure::place(double value, double seconds) {
-    if (seconds > longest_) {
-        longest_ = seconds;
-        atEnd_ = fabs(percentOfHalf(value)) >= kEndPercent;
-    }
-    if (haveHome_ && fabs(value - home_) <= kRestBand &&
-        percentOfHalf(furthest_) > kPushedPercent) {
-        sprung_ = true;
-    }
-    if (fabs(percentOfHalf(value)) <= kRestLimitPercent) {
-        haveHome_ = true;
-        home_ = value;
-        furthest_ = 0;
+    double seconds = t - start_;
+    if (seconds < kRestSeconds) return;
+    for (int i = 0; i < rec::kAxisCount; ++i) {
+        if (!(known_ & (1u << i))) continue;
+        Axis& a = axes_[i];
+        double value = (low_[i] + static_cast<double>(high_[i])) / 2;
+        double percent = fabs(percentOfHalf(value));
+        (percent >= kEndPercent ? a.atEnd : a.elsewhere) += seconds;
+        if (a.haveHome && fabs(value - a.home) <= kRestBand &&
+            percentOfHalf(a.furthest) > kPushedPercent) {
+            a.sprung = true;
+        }
+        if (percent <= kRestLimitPercent) {
+            a.haveHome = true;
+            a.home = value;
+            a.furthest = 0;
+        }
     }
 }
 

@@ -9,7 +9,6 @@ void JoystickMeasure::feed(const Reading& r) {
     for (int i = 0; i < rec::kAxisCount; ++i) {
         if (!(r.axesKnown & (1u << i))) continue;
         axes_[i].feed(r.axes[i]);
-        centres_[i].feed(r.t, r.axes[i]);
         move(i, r.t, r.axes[i]);
     }
     for (int k = 0; k < kStickCount; ++k) {
@@ -30,6 +29,7 @@ void JoystickMeasure::feed(const Reading& r) {
     }
     for (int i = 0; i < rec::kMaxPovs; ++i) povs_[i].feed(r.povs[i]);
     rest_.feed(r);
+    centres_.feed(r);
     reads_.read(r.t);
     previous_ = r;
     haveReading_ = true;
@@ -64,9 +64,9 @@ void JoystickMeasure::move(int axis, double t, int value) {
 
 bool JoystickMeasure::hasCentre(int axis) const {
     constexpr int kZ = 2, kRz = 5, kS0 = 6;
-    if (axis >= kS0 || centres_[axis].restsAtEnd(last_)) return false;
+    if (axis >= kS0 || centres_.restsAtEnd(axis, last_)) return false;
     if (axis != kZ && axis != kRz) return true;
-    return movedTogether() || centres_[axis].sprungBack(last_);
+    return movedTogether() || centres_.sprungBack(axis, last_);
 }
 
 bool JoystickMeasure::movedTogether() const {
@@ -84,7 +84,7 @@ bool JoystickMeasure::isStick(int stick) const {
 
 void JoystickMeasure::interrupt(double t) {
     rest_.interrupt(t);
-    for (CentreMeasure& centre : centres_) centre.interrupt(t);
+    centres_.interrupt(t);
     for (Motion& motion : motion_) motion = Motion();
     for (ButtonMeasure& button : buttons_) button.interrupt();
     reads_.interrupt();
@@ -127,7 +127,7 @@ void JoystickMeasure::finish(double now) {
         if (!o.ended) o.span.seconds = now - o.span.start;
     }
     rest_.interrupt(now);
-    for (CentreMeasure& centre : centres_) centre.interrupt(now);
+    centres_.interrupt(now);
     if (now > last_) last_ = now;
 }
 

@@ -81,7 +81,7 @@ private:
     Reading previous_;
     double first_ = 0, last_ = 0;
     AxisMeasure axes_[rec::kAxisCount];
-    CentreMeasure centres_[rec::kAxisCount];
+    CentreMeasure centres_;
     Motion motion_[rec::kAxisCount];
     RestMeasure rest_;
     StickMeasure sticks_[kStickCount];

@@ -87,10 +87,11 @@ constexpr double kStallIntervals = 3.0;
 constexpr double kStallSpeedShare = 0.5;
 
 // Centre: only a control that springs back to a centre can drift from it.
-// S0 and S1 are sliders. An axis whose longest still stretch (of at least
-// kRestSeconds) lies beyond kEndPercent of half the range is a trigger let
-// go (it rests at an end of its travel; a stick rests at its centre, longer
-// than anyone holds it at its edge). Z and Rz have a centre when they move as a
+// S0 and S1 are sliders. An axis that spends longer still beyond kEndPercent
+// of half the range than anywhere else, in the device's still stretches of
+// kRestSeconds (every axis within kRestBand, as for a rest), is a trigger
+// let go: it rests at an end of its travel, where a stick rests at its
+// centre for longer than anyone holds it at its edge. Z and Rz have a centre when they move as a
 // stick together, or once seen to spring back: moved further than
 // kPushedPercent from a rest within kRestLimitPercent of the centre and
 // back within kRestBand of it; else they are a throttle, a trigger or a
