@@ -25,6 +25,7 @@
 #include "command/probe.h"
 #include "report/json_writer.h"
 #include "fakes/sim/sim_control.h"
+#include "recording/recording.h"
 #include "voveved.h"
 
 namespace {
@@ -641,7 +642,9 @@ TEST_F(ProbeTest, EventsAfterFailedReadsRepeatNothingThatStayed) {
         std::vector<Json> changes;
         for (std::string line; std::getline(lines, line);) {
             Json doc = parsed(line);
-            if (doc["t"].type == Json::kNumber && doc["event"].text != "gap")
+            const std::string& event = doc["event"].text;
+            if (doc["t"].type == Json::kNumber && event != "gap" && event != "start" &&
+                event != "end")
                 changes.push_back(doc);
         }
         const struct {
@@ -743,7 +746,7 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
         EXPECT_EQ(count(text, "\"event\":\"end\""), 1u) << text;
         const Json& description = docs[0];
         EXPECT_EQ(description["event"].text, "recording");
-        EXPECT_EQ(description["recordingVersion"].number, 2);
+        EXPECT_EQ(description["recordingVersion"].number, rec::kRecordingVersion);
         EXPECT_EQ(description["schemaVersion"].number, 1);
         ASSERT_EQ(description["devices"].size(), 3u);
         const Json& joystick = description["devices"][0];

@@ -2,9 +2,13 @@
 // showing one thing: a good one read as it says, a bad one refused by its
 // line and fault.
 #include <gtest/gtest.h>
+#include <stdio.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "recording/line_fields.h"
 #include "recording/recording.h"
 
 namespace {
@@ -25,7 +29,7 @@ Recording read(const char* name) {
 
 TEST(RecordingReaderTest, RefusesEachBadRecordingByItsLineAndFault) {
     const std::pair<const char*, const char*> cases[] = {
-        {"bad-version-0.jsonl", ":1: recordingVersion 0 is unknown (this replay reads 1 to 2)"},
+        {"bad-version-0.jsonl", ":1: recordingVersion 0 is unknown (this replay reads 1 to 3)"},
         {"bad-axis-32768.jsonl", ":2: \"value\" needs a whole number from -32768 to 32767"},
         {"bad-pov-one-past.jsonl", ":2: joystick #0 has 1 POVs: \"pov\" is out of range"},
         {"bad-start-after-change.jsonl", ":3: a start line after a change"},
@@ -108,6 +112,141 @@ TEST(RecordingReaderTest, DecodesNamesInFull) {
     EXPECT_EQ(r.changes[1].what, RecordedChange::kGap);
     EXPECT_EQ(r.changes[1].device, rec::kNoDevice);
     EXPECT_DOUBLE_EQ(r.changes[1].seconds, 0.15);
+}
+
+// A recording the test writes: the description of one joystick of two
+// axes, four buttons and a POV at that version, then the lines given (with
+// version 0, the lines alone).
+std::string written(const char* name, const std::string& lines, int version = 3) {
+    std::string path = std::string("reader-") + name + ".jsonl";
+    FILE* file = fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    std::string text = version == 0 ? lines : "{\"event\":\"recording\",\"recordingVersion\":" + std::to_string(version) +
+                       ",\"devices\":[{\"kind\":\"joystick\",\"index\":0,\"name\":\"Stick\","
+                       "\"counts\":{\"axes\":2,\"buttons\":4,\"povs\":1}}]}\n" +
+                                          lines;
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+    return path;
+}
+
+const std::string kStart = "{\"t\":0,\"event\":\"start\"}\n";
+
+std::string axis(const char* t, const char* value) {
+    return std::string("{\"t\":") + t +
+           ",\"event\":\"axis\",\"kind\":\"joystick\",\"index\":0,\"axis\":\"X\",\"value\":" + value +
+           "}\n";
+}
+
+std::string pov(const char* value) {
+    return std::string(
+               "{\"t\":1,\"event\":\"pov\",\"kind\":\"joystick\",\"index\":0,\"pov\":0,\"value\":") +
+           value + "}\n";
+}
+
+std::string gap(const char* t, const char* seconds) {
+    return std::string("{\"t\":") + t + ",\"event\":\"gap\",\"seconds\":" + seconds + "}\n";
+}
+
+std::string button(const char* index) {
+    return std::string("{\"t\":1,\"event\":\"buttonDown\",\"kind\":\"joystick\",\"index\":") +
+           index + ",\"button\":0}\n";
+}
+
+struct LineCase {
+    const char* name;
+    std::string lines;
+    const char* fault;  // ":LINE: what" the error goes on with; "" when the lines are good
+    int version;
+};
+
+// Each check just inside and just outside its bound, and every number and
+// byte the JSON library or a faulty reader would let through.
+TEST(RecordingReaderTest, ChecksEachLineAtItsBounds) {
+    const std::string kBigLine = "{\"t\":1," + std::string((1 << 20) - 100, ' ') + "\"event\":\"gap\",";
+    auto padded = [&](size_t length) {
+        std::string line = kBigLine + "\"seconds\":1}";
+        line.insert(kBigLine.size() - 1, length - line.size(), ' ');
+        return line + "\n";
+    };
+    const LineCase cases[] = {
+        {"overflow-t", kStart + axis("1e400", "0"), ":3: a number beyond a double's range: '1e400'", 3},
+        {"overflow-value", kStart + axis("1", "-1e400"), ":3: a number beyond a double's range", 3},
+        {"overflow-alone", kStart + "1e400\n", ":3: a number beyond a double's range", 3},
+        {"overflow-description", "{\"event\":\"recording\",\"recordingVersion\":3e400,\"devices\":[]}\n",
+         ":1: a number beyond a double's range", 0},
+        {"nan", kStart + axis("1", "NaN"), ":3: not JSON at column ", 3},
+        {"infinity", kStart + axis("Infinity", "0"), ":3: not JSON at column ", 3},
+        {"minus-infinity", kStart + axis("1", "-Infinity"), ":3: not JSON at column ", 3},
+        {"nul-after-object", kStart + axis("1", "0").insert(axis("1", "0").size() - 1, std::string("\0x", 2)),
+         ":3: not JSON at column 72: a NUL byte", 3},
+        {"text-after-object", kStart + axis("1", "0").insert(axis("1", "0").size() - 1, " x"),
+         ":3: not JSON at column ", 3},
+        {"largest-double", kStart + axis("1", "1.7976931348623157e308"),
+         ":3: \"value\" needs a whole number from -32768 to 32767", 3},
+        {"pov-359", kStart + pov("359"), "", 3},
+        {"pov-360", kStart + pov("360"), ":3: \"value\" needs a whole number from -1 to 359", 3},
+        {"pov-centred", kStart + pov("-1"), "", 3},
+        {"pov-minus-2", kStart + pov("-2"), ":3: \"value\" needs a whole number from -1 to 359", 3},
+        {"index-8", kStart + button("8"),
+         ":3: a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7", 3},
+        {"index-7", kStart + button("7"), ":3: a change of joystick #7, which the recording does not describe",
+         3},
+        {"axis-minus-32769", kStart + axis("1", "-32769"),
+         ":3: \"value\" needs a whole number from -32768 to 32767", 3},
+        {"gap-its-time", kStart + gap("0.5", "0.5"), "", 3},
+        {"gap-beyond-its-time", kStart + gap("0.5", "0.50001"),
+         ":3: a gap's \"seconds\" must be a number above 0, up to \"t\"", 3},
+        {"gap-of-0", kStart + gap("0.5", "0"), ":3: a gap's \"seconds\" must be a number above 0, up to \"t\"",
+         3},
+        {"time-at-most", kStart + axis("1e6", "0"), "", 3},
+        {"time-beyond", kStart + axis("1000000.001", "0"),
+         ":3: \"t\" must be a number of seconds from 0 to 1000000", 3},
+        {"time-below-0", kStart + axis("-0.001", "0"),
+         ":3: \"t\" must be a number of seconds from 0 to 1000000", 3},
+        // Version 3: the start and end lines' time.
+        {"start-without-time", "{\"event\":\"start\"}\n",
+         ":2: \"t\" must be a number of seconds from 0 to 1000000", 3},
+        {"start-beyond", "{\"t\":1000000.5,\"event\":\"start\"}\n",
+         ":2: \"t\" must be a number of seconds from 0 to 1000000", 3},
+        {"start-below-0", "{\"t\":-1,\"event\":\"start\"}\n",
+         ":2: \"t\" must be a number of seconds from 0 to 1000000", 3},
+        {"change-at-start", "{\"t\":2,\"event\":\"start\"}\n" + axis("2", "0"), "", 3},
+        {"change-before-start", "{\"t\":2,\"event\":\"start\"}\n" + axis("1.999", "0"),
+         ":3: the time goes backwards: 1.999 after 2.000", 3},
+        {"end-at-last-change", kStart + axis("2", "0") + "{\"t\":2,\"event\":\"end\"}\n", "", 3},
+        {"end-before-last-change", kStart + axis("2", "0") + "{\"t\":1.5,\"event\":\"end\"}\n",
+         ":4: the time goes backwards: 1.500 after 2.000", 3},
+        {"end-without-time", kStart + "{\"event\":\"end\"}\n",
+         ":3: \"t\" must be a number of seconds from 0 to 1000000", 3},
+        {"end-before-start", "{\"t\":3,\"event\":\"start\"}\n{\"t\":2,\"event\":\"end\"}\n",
+         ":3: the time goes backwards: 2.000 after 3.000", 3},
+        {"second-start", kStart + kStart, ":3: a second start line", 3},
+        // Before version 3 the start and end lines carry no time, and what a
+        // hand edit put there is not read.
+        {"v2-untimed", std::string("{\"event\":\"start\"}\n") + axis("1", "0") + "{\"event\":\"end\"}\n",
+         "", 2},
+        {"v1-time-not-read", std::string("{\"t\":\"x\",\"event\":\"start\"}\n") + axis("1", "0") +
+                                 "{\"t\":0.5,\"event\":\"end\"}\n",
+         "", 1},
+        {"version-4", "", ":1: recordingVersion 4 is unknown (this replay reads 1 to 3)", 4},
+        {"longest-line", kStart + padded((1 << 20) - 1), "", 3},
+        {"line-too-long", kStart + padded(1 << 20), ":3: a line of more than 1048576 bytes", 3},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = written(c.name, c.lines, c.version);
+        Recording recording;
+        std::string error;
+        bool read = rec::readRecording(path, &recording, &error);
+        if (*c.fault == '\0') {
+            EXPECT_TRUE(read) << error;
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error.find(path + c.fault), 0u) << error;
+        }
+        remove(path.c_str());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+#include "recording/line_fields.h"
+
+#include <string.h>
+
+namespace rec {
+
+using nlohmann::json;
+
+namespace {
+
+// The library's message reads "[json.exception...] parse error at line 1,
+// column N: what"; the line is the file's, the rest is kept.
+std::string parseFault(const json::parse_error& e) {
+    std::string what = e.what();
+    size_t at = what.find(": ");
+    what = at == std::string::npos ? what : what.substr(at + 2);
+    // "syntax error while parsing value - invalid literal": the kind of
+    // value parsed says nothing to whoever edits the file.
+    size_t dash = what.find(" - ");
+    if (what.compare(0, 13, "syntax error ") == 0 && dash != std::string::npos)
+        what = what.substr(dash + 3);
+    return "not JSON at column " + std::to_string(e.byte) + ": " + what;
+}
+
+}  // namespace
+
+bool LineFields::parse(std::string_view line, std::string* why) {
+    count_ = 0;
+    object_ = false;
+    tree_ = nullptr;
+    treeMembers_.clear();
+    // The full parser takes a NUL for the end of its input, so that what
+    // follows would go unread.
+    if (const void* nul = memchr(line.data(), '\0', line.size())) {
+        size_t column = static_cast<size_t>(static_cast<const char*>(nul) - line.data()) + 1;
+        *why = "not JSON at column " + std::to_string(column) + ": a NUL byte";
+        return false;
+    }
+    if (readFlatLine(line, members_, &count_)) {
+        object_ = true;
+        return true;
+    }
+    count_ = 0;
+    try {
+        tree_ = json::parse(line.begin(), line.end());
+    } catch (const json::parse_error& e) {
+        *why = parseFault(e);
+        return false;
+    } catch (const json::exception& e) {
+        // Out of range: a number beyond the double's ("number overflow
+        // parsing '1e400'"), which the library tells apart from a parse error.
+        std::string what = e.what();
+        size_t quote = what.find('\'');
+        std::string number = quote == std::string::npos ? std::string() : what.substr(quote);
+        if (number.size() > 42) number = number.substr(0, 40) + "...'";
+        *why = "a number beyond a double's range" + (number.empty() ? "" : ": " + number);
+        return false;
+    }
+    if (!tree_.is_object()) return true;
+    object_ = true;
+    for (auto member = tree_.begin(); member != tree_.end(); ++member) {
+        const json& v = member.value();
+        if (!v.is_number() && !v.is_string()) continue;  // nested(), or neither
+        treeMembers_.emplace_back();
+        FlatMember& m = treeMembers_.back();
+        m.key = member.key();
+        m.isNumber = v.is_number();
+        m.number = m.isNumber ? v.get<double>() : 0;
+        m.text = m.isNumber ? std::string_view() : std::string_view(v.get_ref<const std::string&>());
+    }
+    return true;
+}
+
+const FlatMember* LineFields::find(const char* key) const {
+    const FlatMember* begin = tree_.is_null() ? members_ : treeMembers_.data();
+    const FlatMember* end = begin + (tree_.is_null() ? count_ : treeMembers_.size());
+    for (const FlatMember* m = begin; m < end; ++m) {
+        if (m->key == key) return m;
+    }
+    return nullptr;
+}
+
+bool LineFields::isString(const char* key) const {
+    const FlatMember* m = find(key);
+    return m != nullptr && !m->isNumber;
+}
+
+bool LineFields::isNumber(const char* key) const {
+    const FlatMember* m = find(key);
+    return m != nullptr && m->isNumber;
+}
+
+double LineFields::number(const char* key) const {
+    const FlatMember* m = find(key);
+    return m != nullptr && m->isNumber ? m->number : 0;
+}
+
+std::string_view LineFields::text(const char* key) const {
+    const FlatMember* m = find(key);
+    return m != nullptr && !m->isNumber ? m->text : std::string_view();
+}
+
+const json& LineFields::nested(const char* key) const {
+    static const json missing;
+    if (tree_.is_null()) return missing;
+    auto found = tree_.find(key);
+    return found == tree_.end() ? missing : *found;
+}
+
+}  // namespace rec
