@@ -3,6 +3,7 @@
 // line and fault.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -246,6 +247,188 @@ TEST(RecordingReaderTest, ChecksEachLineAtItsBounds) {
             EXPECT_EQ(error.find(path + c.fault), 0u) << error;
         }
         remove(path.c_str());
+    }
+}
+
+// What a sink hears, in order, one word a call.
+class Heard : public rec::RecordingSink {
+public:
+    std::vector<std::string> calls;
+    void described(const std::vector<rec::RecordedDevice>& devices, int version) override {
+        calls.push_back("described " + std::to_string(devices.size()) + " v" + std::to_string(version));
+    }
+    void started(double t) override { calls.push_back("started " + shown(t)); }
+    void ended(double t) override { calls.push_back("ended " + shown(t)); }
+    void change(const RecordedChange& c, const std::vector<rec::RecordedDevice>& devices) override {
+        calls.push_back("change " + shown(c.t) + " of " + std::to_string(devices.size()));
+    }
+
+private:
+    static std::string shown(double t) {
+        char text[32];
+        snprintf(text, sizeof text, "%g", t);
+        return text;
+    }
+};
+
+// The sink hears each line as it is read, with the start and end lines'
+// times from version 3 on (none before), a device plugged anew as it comes;
+// on a fault it has heard the lines before it.
+TEST(RecordingReaderTest, TellsTheSinkEachLineAsItIsRead) {
+    const std::string plugged =
+        "{\"t\":2,\"event\":\"plugged\",\"kind\":\"joystick\",\"index\":1,\"name\":\"Pad\","
+        "\"counts\":{\"axes\":2,\"buttons\":2,\"povs\":0}}\n";
+    const std::string lines = "{\"t\":0.5,\"event\":\"start\"}\n" + axis("1", "5") + plugged +
+                              "{\"t\":3,\"event\":\"end\"}\n";
+    const struct {
+        int version;
+        std::string lines;
+        std::vector<std::string> heard;
+        const char* fault;
+    } cases[] = {
+        {3, lines, {"described 1 v3", "started 0.5", "change 1 of 1", "change 2 of 2", "ended 3"}, ""},
+        {2, lines, {"described 1 v2", "started -1", "change 1 of 1", "change 2 of 2", "ended -1"}, ""},
+        // Cut by Ctrl+C: no start line, no end line.
+        {3, axis("1", "5"), {"described 1 v3", "started -1", "change 1 of 1", "ended -1"}, ""},
+        {3, lines.substr(0, lines.rfind("{\"t\":3")) + axis("1", "5"),
+         {"described 1 v3", "started 0.5", "change 1 of 1", "change 2 of 2"},
+         ":5: the time goes backwards: 1.000 after 2.000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines + " v" + std::to_string(c.version));
+        std::string path = written("sink", c.lines, c.version);
+        Heard heard;
+        std::string error;
+        EXPECT_EQ(rec::readRecording(path, &heard, &error), *c.fault == '\0') << error;
+        EXPECT_EQ(heard.calls, c.heard);
+        if (*c.fault != '\0') {
+            EXPECT_EQ(error, path + c.fault);
+        }
+        Recording whole;
+        EXPECT_EQ(rec::readRecording(path, &whole, &error), *c.fault == '\0') << error;
+        remove(path.c_str());
+    }
+    // The whole file's reader keeps the same times.
+    Recording whole;
+    std::string error, path = written("times", lines);
+    ASSERT_TRUE(rec::readRecording(path, &whole, &error)) << error;
+    EXPECT_EQ(whole.version, 3);
+    EXPECT_EQ(whole.start, 0.5);
+    EXPECT_EQ(whole.end, 3);
+    ASSERT_EQ(whole.devices.size(), 2u);
+    EXPECT_EQ(whole.devices[0].axesUsed, 1u);
+    EXPECT_FALSE(whole.devices[1].atStart);
+    remove(path.c_str());
+}
+
+// A page of the analysis that carries its recording: read as the recording,
+// its lines numbered as the page's, each "<\/" read back as "</"; a page
+// without the block, or cut inside it, refused by line.
+TEST(RecordingReaderTest, ReadsTheRecordingAPageCarries) {
+    const std::string description =
+        "{\"event\":\"recording\",\"recordingVersion\":3,\"devices\":[{\"kind\":\"joystick\","
+        "\"index\":0,\"name\":\"a<\\/b\",\"counts\":{\"axes\":2,\"buttons\":4,\"povs\":1}}]}\n";
+    const std::string recording = description + kStart + axis("1", "-7") + "{\"t\":2,\"event\":\"end\"}\n";
+    const std::string before = "\xEF\xBB\xBF  \n<!DOCTYPE html>\n<html><body><p>{\"not\":\"read\"}</p>\n" +
+                               std::string(rec::kPageRecordingBegin) + "\n";
+    const std::string after = std::string(rec::kPageRecordingEnd) + "\n</body></html>\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"page", before + recording + after, ""},
+        {"page-crlf-no-last-newline", before + recording + rec::kPageRecordingEnd + "\r", ""},
+        {"page-bad-line", before + description + kStart + axis("1", "40000") + after,
+         ":7: \"value\" needs a whole number from -32768 to 32767"},
+        {"page-cut", before + recording, ":8: the page's recording ends without its end: no line </script>"},
+        {"page-cut-in-a-line", before + description + kStart + "{\"t\":1,\"ev",
+         ":7: not JSON at column 11: "},
+        {"page-without-recording", "<html><body>nothing</body></html>\n",
+         ":1: a page without its recording: no line <script"},
+        {"page-empty-block", before + after, ":5: the page's recording is empty"},
+        {"page-marker-indented", before.substr(0, before.size() - 1) + " \n" + recording + after,
+         ":10: a page without its recording"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = written(c.name, c.text, 0);
+        Recording read;
+        std::string error;
+        bool good = rec::readRecording(path, &read, &error);
+        Heard heard;
+        std::string sinkError;
+        EXPECT_EQ(rec::readRecording(path, &heard, &sinkError), good);
+        EXPECT_EQ(sinkError, error);
+        if (*c.fault != '\0') {
+            EXPECT_FALSE(good);
+            EXPECT_EQ(error.find(path + c.fault), 0u) << error;
+        } else {
+            ASSERT_TRUE(good) << error;
+            ASSERT_EQ(read.devices.size(), 1u);
+            EXPECT_EQ(read.devices[0].name, "a</b");
+            ASSERT_EQ(read.changes.size(), 1u);
+            EXPECT_EQ(read.changes[0].value, -7);
+            EXPECT_EQ(read.end, 2);
+        }
+        remove(path.c_str());
+    }
+}
+
+// The fast path reads a line exactly as the full parser would: the same
+// members and numbers to the bit, or it leaves the line to the parser.
+TEST(RecordingReaderTest, FastPathReadsAsTheFullParser) {
+    std::vector<std::string> numbers = {
+        "0", "-0", "-0.0", "1", "-1", "0.5", "1.000", "123456789012345", "1234567890123456",
+        "0.001", "1e3", "1E-3", "2.5e+2", "1e22", "1e23", "1e-22", "1e-23", "0.1", "0.3",
+        "3.0030", "1000000", "1000000.001", "-32768", "32767", "1.7976931348623157e308",
+        "4.9e-324", "12345.678901234567", "0.000000000000000000000001", "00", "01", "1.", ".5",
+        "+1", "1e", "1e+", "-", "1.5e0007", "9007199254740993", "5e-1"};
+    // Times as the probe writes them, and others.
+    for (int k = 0; k < 2000; ++k) {
+        char text[32];
+        snprintf(text, sizeof text, k % 2 ? "%.3f" : "%.6g", k * 1.2345678 + k * k * 0.001);
+        numbers.push_back(text);
+    }
+    for (const std::string& n : numbers) {
+        SCOPED_TRACE(n);
+        std::string line = "{\"t\":" + n + ", \"event\":\"axis\"}";
+        rec::LineFields fields;
+        std::string why;
+        bool fast = fields.parse(line, &why);
+        nlohmann::json tree = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_EQ(fast, !tree.is_discarded()) << why;
+        if (!fast) continue;
+        ASSERT_TRUE(fields.isNumber("t"));
+        double mine = fields.number("t"), theirs = tree["t"].get<double>();
+        EXPECT_EQ(memcmp(&mine, &theirs, sizeof mine), 0) << mine << " " << theirs;
+        EXPECT_EQ(fields.text("event"), "axis");
+    }
+    // Lines of other shapes, good and bad, alike in both.
+    const char* lines[] = {"{}", " { } ", "{\"a\":1,\"a\":2}", "{\"a\":\"\\u0041\"}",
+                           "{\"a\":\"\xC3\x89\"}", "{\"a\":\"\xC3\"}", "{\"a\":\"\t\"}",
+                           "{\"a\":true}", "{\"a\":[1]}", "{\"a\":1,}", "{\"a\" 1}", "{\"a\":1}x",
+                           "{\"a\":1}{}", "[1]", "\"a\"", "{\"a\":1", "{\"a\":\"b}",
+                           "{\"\":0}", "{\"a\":-}", "{\"a\":\"\x7F\"}"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        rec::LineFields fields;
+        std::string why;
+        nlohmann::json tree = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_EQ(fields.parse(line, &why), !tree.is_discarded()) << why;
+        if (tree.is_discarded()) continue;
+        EXPECT_EQ(fields.isObject(), tree.is_object());
+        if (!tree.is_object()) continue;
+        for (auto m = tree.begin(); m != tree.end(); ++m) {
+            EXPECT_EQ(fields.isNumber(m.key().c_str()), m->is_number());
+            EXPECT_EQ(fields.isString(m.key().c_str()), m->is_string());
+            if (m->is_number()) {
+                EXPECT_EQ(fields.number(m.key().c_str()), m->get<double>());
+            }
+            if (m->is_string()) {
+                EXPECT_EQ(fields.text(m.key().c_str()), m->get<std::string>());
+            }
+        }
     }
 }
 
