@@ -112,9 +112,6 @@ bool readFlatLine(std::string_view line, FlatMember (&members)[kFlatMembers], si
             if (*count == kFlatMembers) return false;
             FlatMember& m = members[*count];
             if (!in.plainString(&m.key)) return false;
-            for (size_t i = 0; i < *count; ++i) {
-                if (members[i].key == m.key) return false;
-            }
             in.space();
             if (!in.take(':')) return false;
             in.space();

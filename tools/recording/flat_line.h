@@ -2,8 +2,9 @@
 // object of plain keys and values that are plain strings or numbers, read
 // without building a tree. It accepts only what it validates in full, so
 // anything it does not take (an escape, a byte outside printable ASCII, a
-// nested value, true, false or null, a number it cannot convert exactly, a
-// key given twice) goes to the full parser, which is exactly as strict.
+// nested value, true, false or null, a number it cannot convert exactly)
+// goes to the full parser, which is exactly as strict. A key given twice is
+// kept twice: its reader takes the last, as the full parser does.
 #pragma once
 
 #include <stddef.h>

@@ -27,8 +27,10 @@ std::string parseFault(const json::parse_error& e) {
 bool LineFields::parse(std::string_view line, std::string* why) {
     count_ = 0;
     object_ = false;
-    tree_ = nullptr;
-    treeMembers_.clear();
+    if (!tree_.is_null()) {
+        tree_ = nullptr;
+        treeMembers_.clear();
+    }
     // The full parser takes a NUL for the end of its input, so that what
     // follows would go unread.
     if (const void* nul = memchr(line.data(), '\0', line.size())) {
@@ -71,39 +73,50 @@ bool LineFields::parse(std::string_view line, std::string* why) {
     return true;
 }
 
-const FlatMember* LineFields::find(const char* key) const {
+const FlatMember* LineFields::find(std::string_view key) const {
     const FlatMember* begin = tree_.is_null() ? members_ : treeMembers_.data();
     const FlatMember* end = begin + (tree_.is_null() ? count_ : treeMembers_.size());
-    for (const FlatMember* m = begin; m < end; ++m) {
-        if (m->key == key) return m;
+    // The last of a key given twice, as the full parser keeps it.
+    for (const FlatMember* m = end; m != begin;) {
+        --m;
+        // Most keys differ in their length or first letter.
+        if (m->key.size() == key.size() && (key.empty() || m->key[0] == key[0]) && m->key == key)
+            return m;
     }
     return nullptr;
 }
 
-bool LineFields::isString(const char* key) const {
+bool LineFields::isString(std::string_view key) const {
     const FlatMember* m = find(key);
     return m != nullptr && !m->isNumber;
 }
 
-bool LineFields::isNumber(const char* key) const {
+bool LineFields::isNumber(std::string_view key) const {
     const FlatMember* m = find(key);
     return m != nullptr && m->isNumber;
 }
 
-double LineFields::number(const char* key) const {
+double LineFields::number(std::string_view key) const {
     const FlatMember* m = find(key);
     return m != nullptr && m->isNumber ? m->number : 0;
 }
 
-std::string_view LineFields::text(const char* key) const {
+bool LineFields::number(std::string_view key, double* value) const {
+    const FlatMember* m = find(key);
+    if (m == nullptr || !m->isNumber) return false;
+    *value = m->number;
+    return true;
+}
+
+std::string_view LineFields::text(std::string_view key) const {
     const FlatMember* m = find(key);
     return m != nullptr && !m->isNumber ? m->text : std::string_view();
 }
 
-const json& LineFields::nested(const char* key) const {
+const json& LineFields::nested(std::string_view key) const {
     static const json missing;
     if (tree_.is_null()) return missing;
-    auto found = tree_.find(key);
+    auto found = tree_.find(std::string(key));
     return found == tree_.end() ? missing : *found;
 }
 

@@ -22,16 +22,17 @@ public:
     bool parse(std::string_view line, std::string* why);
 
     bool isObject() const { return object_; }
-    bool has(const char* key) const { return find(key) != nullptr; }
-    bool isString(const char* key) const;
-    bool isNumber(const char* key) const;
-    double number(const char* key) const;         // 0 unless a number
-    std::string_view text(const char* key) const;  // empty unless a string
+    bool has(std::string_view key) const { return find(key) != nullptr; }
+    bool isString(std::string_view key) const;
+    bool isNumber(std::string_view key) const;
+    double number(std::string_view key) const;  // 0 unless a number
+    bool number(std::string_view key, double* value) const;  // false unless a number
+    std::string_view text(std::string_view key) const;  // empty unless a string
     // A member that is a list or an object; null when there is none.
-    const nlohmann::json& nested(const char* key) const;
+    const nlohmann::json& nested(std::string_view key) const;
 
 private:
-    const FlatMember* find(const char* key) const;
+    const FlatMember* find(std::string_view key) const;
 
     FlatMember members_[kFlatMembers];  // the fast path's
     size_t count_ = 0;

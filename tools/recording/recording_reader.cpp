@@ -14,6 +14,7 @@ namespace rec {
 namespace {
 
 using nlohmann::json;
+using namespace std::literals;
 
 // The longest line read: far beyond any the probe writes (a description of
 // every device with the longest names is some 10 KB), so that a file of any
@@ -33,8 +34,10 @@ bool integer(const json& object, const char* key, long long low, long long high,
     return v != object.end() && v->is_number() && integer(v->get<double>(), low, high, out);
 }
 
-bool integer(const LineFields& line, const char* key, long long low, long long high, int* out) {
-    return line.isNumber(key) && integer(line.number(key), low, high, out);
+bool integer(const LineFields& line, std::string_view key, long long low, long long high,
+             int* out) {
+    double n;
+    return line.number(key, &n) && integer(n, low, high, out);
 }
 
 std::string range(const char* key, long long low, long long high) {
@@ -61,11 +64,11 @@ const char* kindText(RecordedDevice::Kind kind) {
 }
 
 bool readKind(std::string_view v, RecordedDevice::Kind* kind) {
-    if (v == "joystick")
+    if (v == "joystick"sv)
         *kind = RecordedDevice::kJoystick;
-    else if (v == "keyboard")
+    else if (v == "keyboard"sv)
         *kind = RecordedDevice::kKeyboard;
-    else if (v == "mouse")
+    else if (v == "mouse"sv)
         *kind = RecordedDevice::kMouse;
     else
         return false;
@@ -189,8 +192,7 @@ bool StreamReader::read() {
 bool StreamReader::readLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // An editor's byte order mark is harmless at the start of the file.
-    const char kBom[] = "\xEF\xBB\xBF";
-    if (line.substr(0, 3) == kBom) {
+    if (line.substr(0, 3) == "\xEF\xBB\xBF"sv) {
         if (number_ != 1) return fault("a byte order mark inside the file");
         line.remove_prefix(3);
     }
@@ -230,8 +232,8 @@ bool StreamReader::readLine(std::string_view line) {
         return true;
     }
     std::string_view event = fields_.text("event");
-    if (event == "start" || event == "end") return readMoment(fields_, event);
-    if (event == "recording") return fault("a second description");
+    if (event == "start"sv || event == "end"sv) return readMoment(fields_, event);
+    if (event == "recording"sv) return fault("a second description");
     if (!started_) {
         started_ = true;
         sink_->started(kNoTime);
@@ -275,7 +277,7 @@ bool StreamReader::readCounts(const json& counts, RecordedDevice* device) {
 }
 
 bool StreamReader::readDescription(const LineFields& line) {
-    if (line.text("event") != "recording")
+    if (line.text("event") != "recording"sv)
         return fault("not a recording: the first line must be voveved-probe --record's description");
     if (!line.isNumber("recordingVersion")) return fault("the recording carries no recordingVersion");
     if (!integer(line, "recordingVersion", 1, kRecordingVersion, &version_)) {
@@ -316,7 +318,7 @@ bool StreamReader::readDescription(const LineFields& line) {
 
 // A line's time: seconds from the recorder's start, in order.
 bool StreamReader::readTime(const LineFields& line, double* time) {
-    *time = line.isNumber("t") ? line.number("t") : -1;
+    if (!line.number("t", time)) *time = -1;
     if (!(*time >= 0 && *time <= kMaxSeconds)) return fault(timeRange());
     if (*time < lastTime_) return fault(backwards(*time, lastTime_));
     return true;
@@ -326,7 +328,7 @@ bool StreamReader::readTime(const LineFields& line, double* time) {
 // carry none, and what a hand edit put there is not read).
 bool StreamReader::readMoment(const LineFields& line, std::string_view event) {
     double time = kNoTime;
-    if (event == "start") {
+    if (event == "start"sv) {
         if (startLine_) return fault("a second start line");
         if (changed_) return fault("a start line after a change");
         if (version_ >= 3 && !readTime(line, &time)) return false;
@@ -349,10 +351,11 @@ bool StreamReader::readMoment(const LineFields& line, std::string_view event) {
 bool StreamReader::readChange(const LineFields& line, std::string_view event,
                               RecordedChange* change) {
     if (!readTime(line, &change->t)) return false;
-    if (event == "gap") {
+    if (event == "gap"sv) {
         change->what = RecordedChange::kGap;
         change->device = kNoDevice;
-        double seconds = line.isNumber("seconds") ? line.number("seconds") : 0;
+        double seconds = 0;
+        line.number("seconds", &seconds);
         if (!(seconds > 0 && seconds <= change->t))
             return fault("a gap's \"seconds\" must be a number above 0, up to \"t\"");
         change->seconds = seconds;
@@ -364,7 +367,7 @@ bool StreamReader::readChange(const LineFields& line, std::string_view event,
         return fault(
             "a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7");
     }
-    if (event == "plugged" || event == "unplugged") return readReplug(line, kind, index, change);
+    if (event == "plugged"sv || event == "unplugged"sv) return readReplug(line, kind, index, change);
     return readControl(line, event, kind, index, change);
 }
 
@@ -379,7 +382,7 @@ bool StreamReader::readReplug(const LineFields& line, RecordedDevice::Kind kind,
     };
     size_t device = 0;
     while (device < devices_.size() && !plugged(device)) ++device;
-    if (line.text("event") == "unplugged") {
+    if (line.text("event") == "unplugged"sv) {
         change->what = RecordedChange::kUnplugged;
         if (device == devices_.size())
             return fault(named + " is unplugged, but none is plugged at this point");
@@ -444,19 +447,22 @@ bool StreamReader::readControl(const LineFields& line, std::string_view event,
         return kind == k ||
                fault("\"" + std::string(event) + "\" is not an event of a " + kindText(kind));
     };
-    if (event == "axis") {
+    if (event == "axis"sv) {
         if (!needs(RecordedDevice::kJoystick)) return false;
         change->what = RecordedChange::kAxis;
         change->control = -1;
+        static const std::string_view kAxes[kAxisCount] = {kAxisNames[0], kAxisNames[1], kAxisNames[2],
+                                                           kAxisNames[3], kAxisNames[4], kAxisNames[5],
+                                                           kAxisNames[6], kAxisNames[7]};
         const std::string_view axis = line.text("axis");
         for (int a = 0; a < kAxisCount; ++a) {
-            if (axis == kAxisNames[a]) change->control = a;
+            if (axis == kAxes[a]) change->control = a;
         }
         if (change->control < 0) return fault("\"axis\" must be one of X Y Z Rx Ry Rz S0 S1");
         if (!integer(line, "value", -32768, 32767, &change->value))
             return fault(range("value", -32768, 32767));
         d.axesUsed |= 1u << change->control;
-    } else if (event == "pov") {
+    } else if (event == "pov"sv) {
         if (!needs(RecordedDevice::kJoystick)) return false;
         change->what = RecordedChange::kPov;
         if (d.povs == 0 || !integer(line, "pov", 0, d.povs - 1, &change->control)) {
@@ -464,9 +470,9 @@ bool StreamReader::readControl(const LineFields& line, std::string_view event,
                          " POVs: \"pov\" is out of range");
         }
         if (!integer(line, "value", -1, 359, &change->value)) return fault(range("value", -1, 359));
-    } else if (event == "buttonDown" || event == "buttonUp") {
+    } else if (event == "buttonDown"sv || event == "buttonUp"sv) {
         change->what =
-            event == "buttonDown" ? RecordedChange::kButtonDown : RecordedChange::kButtonUp;
+            event == "buttonDown"sv ? RecordedChange::kButtonDown : RecordedChange::kButtonUp;
         int count = kind == RecordedDevice::kMouse      ? kMouseButtons
                     : kind == RecordedDevice::kJoystick ? d.buttons
                                                         : 0;
@@ -475,9 +481,9 @@ bool StreamReader::readControl(const LineFields& line, std::string_view event,
                          std::to_string(count) + " buttons: \"button\" is out of range");
         }
         if (change->control + 1 > d.buttonsUsed) d.buttonsUsed = change->control + 1;
-    } else if (event == "keyDown" || event == "keyUp") {
+    } else if (event == "keyDown"sv || event == "keyUp"sv) {
         if (!needs(RecordedDevice::kKeyboard)) return false;
-        change->what = event == "keyDown" ? RecordedChange::kKeyDown : RecordedChange::kKeyUp;
+        change->what = event == "keyDown"sv ? RecordedChange::kKeyDown : RecordedChange::kKeyUp;
         if (!integer(line, "position", 0, kKeyCount - 1, &change->control))
             return fault(range("position", 0, kKeyCount - 1));
         if (line.text("key") != vovevedKeyName(change->control)) {
@@ -485,19 +491,19 @@ bool StreamReader::readControl(const LineFields& line, std::string_view event,
                          vovevedKeyName(change->control) + ", not \"" +
                          std::string(line.text("key")) + "\"");
         }
-    } else if (event == "motion") {
+    } else if (event == "motion"sv) {
         if (!needs(RecordedDevice::kMouse)) return false;
         change->what = RecordedChange::kMotion;
         if (!integer(line, "dx", -100000, 100000, &change->value) ||
             !integer(line, "dy", -100000, 100000, &change->dy))
             return fault("\"dx\" and \"dy\" need whole numbers from -100000 to 100000");
-    } else if (event == "wheel") {
+    } else if (event == "wheel"sv) {
         if (!needs(RecordedDevice::kMouse)) return false;
         change->what = RecordedChange::kWheel;
         if (!integer(line, "delta", -32768, 32767, &change->value))
             return fault(range("delta", -32768, 32767));
-    } else if (event == "readFailed" || event == "readOk") {
-        change->what = event == "readFailed" ? RecordedChange::kReadFailed : RecordedChange::kReadOk;
+    } else if (event == "readFailed"sv || event == "readOk"sv) {
+        change->what = event == "readFailed"sv ? RecordedChange::kReadFailed : RecordedChange::kReadOk;
     } else {
         return fault("an unknown event \"" + std::string(event) + "\"");
     }
