@@ -41,11 +41,12 @@ int write(const char* path) {
     }
     static char buffer[1 << 20];
     setvbuf(file, buffer, _IOFBF, sizeof buffer);
-    fputs("{\"event\":\"recording\", \"recordingVersion\":3, \"schemaVersion\":1, "
-          "\"version\":\"1.1.0\", \"devices\":[{\"kind\":\"joystick\", \"index\":0, "
-          "\"name\":\"Bench Stick\", \"counts\":{\"axes\":6, \"buttons\":8, \"povs\":1}}]}\n"
-          "{\"t\":0.000, \"event\":\"start\"}\n",
-          file);
+    fputs(
+        "{\"event\":\"recording\", \"recordingVersion\":3, \"schemaVersion\":1, "
+        "\"version\":\"1.1.0\", \"devices\":[{\"kind\":\"joystick\", \"index\":0, "
+        "\"name\":\"Bench Stick\", \"counts\":{\"axes\":6, \"buttons\":8, \"povs\":1}}]}\n"
+        "{\"t\":0.000, \"event\":\"start\"}\n",
+        file);
     const char* axes[] = {"X", "Y", "Z", "Rx", "Rz"};
     long long lines = 2;
     const long long reads = static_cast<long long>(kSeconds) * kReadsPerSecond;
@@ -106,11 +107,12 @@ int analyse(const char* path) {
         return 1;
     }
     size_t peak = memory.PeakWorkingSetSize > memory.PeakPagefileUsage ? memory.PeakWorkingSetSize
-                                                                        : memory.PeakPagefileUsage;
-    printf("analysed %.1f s of recording: %.2f s, peak working set %.1f MB, peak pagefile "
-           "use %.1f MB\n",
-           analysis.end - analysis.start, seconds, memory.PeakWorkingSetSize / 1e6,
-           memory.PeakPagefileUsage / 1e6);
+                                                                       : memory.PeakPagefileUsage;
+    printf(
+        "analysed %.1f s of recording: %.2f s, peak working set %.1f MB, peak pagefile "
+        "use %.1f MB\n",
+        analysis.end - analysis.start, seconds, memory.PeakWorkingSetSize / 1e6,
+        memory.PeakPagefileUsage / 1e6);
     // For the script.
     printf("analyse-seconds %.3f peak-bytes %zu\n", seconds, peak);
     return 0;
@@ -163,9 +165,8 @@ int parse(const char* path) {
     rate("the fast path (its fallback: nlohmann's tree)",
          [&](const std::string& line) { return fields.parse(line, &why); });
     NullSax sax;
-    rate("nlohmann's SAX, a handler that keeps nothing", [&](const std::string& line) {
-        return nlohmann::json::sax_parse(line, &sax);
-    });
+    rate("nlohmann's SAX, a handler that keeps nothing",
+         [&](const std::string& line) { return nlohmann::json::sax_parse(line, &sax); });
     rate("nlohmann's tree", [&](const std::string& line) {
         return !nlohmann::json::parse(line, nullptr, false).is_discarded();
     });

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
             printf("corpus: cannot read %s\n", input.c_str());
             return 1;
         }
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
         printf("corpus: %s\n", input.c_str());
         fflush(stdout);
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());

@@ -101,7 +101,8 @@ public:
         check(++ends == 1 && starts == 1);
         end = t;
     }
-    void change(const rec::RecordedChange& c, const std::vector<rec::RecordedDevice>& devices) override {
+    void change(const rec::RecordedChange& c,
+                const std::vector<rec::RecordedDevice>& devices) override {
         check(starts == 1 && ends == 0);
         check(c.device == rec::kNoDevice || c.device < devices.size());
         ++changes;

@@ -174,8 +174,8 @@ std::vector<Case> cases() {
          {"joystick \"Pad\": recorded, not in the replay's recording",
           "the recordings differ in 1 control"}},
         {"a name whose control bytes would drive the terminal",
-         header(kReporter, {stick(), stick(3, 1, "Pad\\u001b[2J\\u00e9\\\"")}) + axis(0.0, "X", 5, 1) +
-             kEnd,
+         header(kReporter, {stick(), stick(3, 1, "Pad\\u001b[2J\\u00e9\\\"")}) +
+             axis(0.0, "X", 5, 1) + kEnd,
          header(kMaintainer, {stick()}) + kEnd,
          1,
          {"joystick \"Pad\\x1B[2J\\xC3\\xA9\\\"\": recorded, not in the replay's recording",
@@ -263,9 +263,10 @@ TEST(CompareCommand, ABadFileExitsWithTwoAndNamesTheLine) {
         fwrite(text.data(), 1, text.size(), file);
         fclose(file);
         std::string output;
-        EXPECT_EQ(runChild("voveved-virtual-devices.exe compare compare_recorded.jsonl compare_bad.jsonl",
-                           &output),
-                  2)
+        EXPECT_EQ(
+            runChild("voveved-virtual-devices.exe compare compare_recorded.jsonl compare_bad.jsonl",
+                     &output),
+            2)
             << output;
         EXPECT_NE(output.find(b.says), std::string::npos) << output;
         EXPECT_EQ(runChild("voveved-virtual-devices.exe replay compare_bad.jsonl", &output), 2)

@@ -122,10 +122,12 @@ std::string written(const char* name, const std::string& lines, int version = 3)
     std::string path = std::string("reader-") + name + ".jsonl";
     FILE* file = fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
-    std::string text = version == 0 ? lines : "{\"event\":\"recording\",\"recordingVersion\":" + std::to_string(version) +
-                       ",\"devices\":[{\"kind\":\"joystick\",\"index\":0,\"name\":\"Stick\","
-                       "\"counts\":{\"axes\":2,\"buttons\":4,\"povs\":1}}]}\n" +
-                                          lines;
+    std::string text =
+        version == 0 ? lines
+                     : "{\"event\":\"recording\",\"recordingVersion\":" + std::to_string(version) +
+                           ",\"devices\":[{\"kind\":\"joystick\",\"index\":0,\"name\":\"Stick\","
+                           "\"counts\":{\"axes\":2,\"buttons\":4,\"povs\":1}}]}\n" +
+                           lines;
     fwrite(text.data(), 1, text.size(), file);
     fclose(file);
     return path;
@@ -135,13 +137,14 @@ const std::string kStart = "{\"t\":0,\"event\":\"start\"}\n";
 
 std::string axis(const char* t, const char* value) {
     return std::string("{\"t\":") + t +
-           ",\"event\":\"axis\",\"kind\":\"joystick\",\"index\":0,\"axis\":\"X\",\"value\":" + value +
-           "}\n";
+           ",\"event\":\"axis\",\"kind\":\"joystick\",\"index\":0,\"axis\":\"X\",\"value\":" +
+           value + "}\n";
 }
 
 std::string pov(const char* value) {
     return std::string(
-               "{\"t\":1,\"event\":\"pov\",\"kind\":\"joystick\",\"index\":0,\"pov\":0,\"value\":") +
+               "{\"t\":1,\"event\":\"pov\",\"kind\":\"joystick\",\"index\":0,\"pov\":0,"
+               "\"value\":") +
            value + "}\n";
 }
 
@@ -164,22 +167,26 @@ struct LineCase {
 // Each check just inside and just outside its bound, and every number and
 // byte the JSON library or a faulty reader would let through.
 TEST(RecordingReaderTest, ChecksEachLineAtItsBounds) {
-    const std::string kBigLine = "{\"t\":1," + std::string((1 << 20) - 100, ' ') + "\"event\":\"gap\",";
+    const std::string kBigLine =
+        "{\"t\":1," + std::string((1 << 20) - 100, ' ') + "\"event\":\"gap\",";
     auto padded = [&](size_t length) {
         std::string line = kBigLine + "\"seconds\":1}";
         line.insert(kBigLine.size() - 1, length - line.size(), ' ');
         return line + "\n";
     };
     const LineCase cases[] = {
-        {"overflow-t", kStart + axis("1e400", "0"), ":3: a number beyond a double's range: '1e400'", 3},
+        {"overflow-t", kStart + axis("1e400", "0"), ":3: a number beyond a double's range: '1e400'",
+         3},
         {"overflow-value", kStart + axis("1", "-1e400"), ":3: a number beyond a double's range", 3},
         {"overflow-alone", kStart + "1e400\n", ":3: a number beyond a double's range", 3},
-        {"overflow-description", "{\"event\":\"recording\",\"recordingVersion\":3e400,\"devices\":[]}\n",
+        {"overflow-description",
+         "{\"event\":\"recording\",\"recordingVersion\":3e400,\"devices\":[]}\n",
          ":1: a number beyond a double's range", 0},
         {"nan", kStart + axis("1", "NaN"), ":3: not JSON at column ", 3},
         {"infinity", kStart + axis("Infinity", "0"), ":3: not JSON at column ", 3},
         {"minus-infinity", kStart + axis("1", "-Infinity"), ":3: not JSON at column ", 3},
-        {"nul-after-object", kStart + axis("1", "0").insert(axis("1", "0").size() - 1, std::string("\0x", 2)),
+        {"nul-after-object",
+         kStart + axis("1", "0").insert(axis("1", "0").size() - 1, std::string("\0x", 2)),
          ":3: not JSON at column 72: a NUL byte", 3},
         {"text-after-object", kStart + axis("1", "0").insert(axis("1", "0").size() - 1, " x"),
          ":3: not JSON at column ", 3},
@@ -190,16 +197,17 @@ TEST(RecordingReaderTest, ChecksEachLineAtItsBounds) {
         {"pov-centred", kStart + pov("-1"), "", 3},
         {"pov-minus-2", kStart + pov("-2"), ":3: \"value\" needs a whole number from -1 to 359", 3},
         {"index-8", kStart + button("8"),
-         ":3: a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7", 3},
-        {"index-7", kStart + button("7"), ":3: a change of joystick #7, which the recording does not describe",
+         ":3: a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7",
          3},
+        {"index-7", kStart + button("7"),
+         ":3: a change of joystick #7, which the recording does not describe", 3},
         {"axis-minus-32769", kStart + axis("1", "-32769"),
          ":3: \"value\" needs a whole number from -32768 to 32767", 3},
         {"gap-its-time", kStart + gap("0.5", "0.5"), "", 3},
         {"gap-beyond-its-time", kStart + gap("0.5", "0.50001"),
          ":3: a gap's \"seconds\" must be a number above 0, up to \"t\"", 3},
-        {"gap-of-0", kStart + gap("0.5", "0"), ":3: a gap's \"seconds\" must be a number above 0, up to \"t\"",
-         3},
+        {"gap-of-0", kStart + gap("0.5", "0"),
+         ":3: a gap's \"seconds\" must be a number above 0, up to \"t\"", 3},
         {"time-at-most", kStart + axis("1e6", "0"), "", 3},
         {"time-beyond", kStart + axis("1000000.001", "0"),
          ":3: \"t\" must be a number of seconds from 0 to 1000000", 3},
@@ -225,10 +233,11 @@ TEST(RecordingReaderTest, ChecksEachLineAtItsBounds) {
         {"second-start", kStart + kStart, ":3: a second start line", 3},
         // Before version 3 the start and end lines carry no time, and what a
         // hand edit put there is not read.
-        {"v2-untimed", std::string("{\"event\":\"start\"}\n") + axis("1", "0") + "{\"event\":\"end\"}\n",
-         "", 2},
-        {"v1-time-not-read", std::string("{\"t\":\"x\",\"event\":\"start\"}\n") + axis("1", "0") +
-                                 "{\"t\":0.5,\"event\":\"end\"}\n",
+        {"v2-untimed",
+         std::string("{\"event\":\"start\"}\n") + axis("1", "0") + "{\"event\":\"end\"}\n", "", 2},
+        {"v1-time-not-read",
+         std::string("{\"t\":\"x\",\"event\":\"start\"}\n") + axis("1", "0") +
+             "{\"t\":0.5,\"event\":\"end\"}\n",
          "", 1},
         {"version-4", "", ":1: recordingVersion 4 is unknown (this replay reads 1 to 3)", 4},
         {"longest-line", kStart + padded((1 << 20) - 1), "", 3},
@@ -255,7 +264,8 @@ class Heard : public rec::RecordingSink {
 public:
     std::vector<std::string> calls;
     void described(const std::vector<rec::RecordedDevice>& devices, int version) override {
-        calls.push_back("described " + std::to_string(devices.size()) + " v" + std::to_string(version));
+        calls.push_back("described " + std::to_string(devices.size()) + " v" +
+                        std::to_string(version));
     }
     void started(double t) override { calls.push_back("started " + shown(t)); }
     void ended(double t) override { calls.push_back("ended " + shown(t)); }
@@ -286,11 +296,18 @@ TEST(RecordingReaderTest, TellsTheSinkEachLineAsItIsRead) {
         std::vector<std::string> heard;
         const char* fault;
     } cases[] = {
-        {3, lines, {"described 1 v3", "started 0.5", "change 1 of 1", "change 2 of 2", "ended 3"}, ""},
-        {2, lines, {"described 1 v2", "started -1", "change 1 of 1", "change 2 of 2", "ended -1"}, ""},
+        {3,
+         lines,
+         {"described 1 v3", "started 0.5", "change 1 of 1", "change 2 of 2", "ended 3"},
+         ""},
+        {2,
+         lines,
+         {"described 1 v2", "started -1", "change 1 of 1", "change 2 of 2", "ended -1"},
+         ""},
         // Cut by Ctrl+C: no start line, no end line.
         {3, axis("1", "5"), {"described 1 v3", "started -1", "change 1 of 1", "ended -1"}, ""},
-        {3, lines.substr(0, lines.rfind("{\"t\":3")) + axis("1", "5"),
+        {3,
+         lines.substr(0, lines.rfind("{\"t\":3")) + axis("1", "5"),
          {"described 1 v3", "started 0.5", "change 1 of 1", "change 2 of 2"},
          ":5: the time goes backwards: 1.000 after 2.000"},
     };
@@ -328,9 +345,11 @@ TEST(RecordingReaderTest, ReadsTheRecordingAPageCarries) {
     const std::string description =
         "{\"event\":\"recording\",\"recordingVersion\":3,\"devices\":[{\"kind\":\"joystick\","
         "\"index\":0,\"name\":\"a<\\/b\",\"counts\":{\"axes\":2,\"buttons\":4,\"povs\":1}}]}\n";
-    const std::string recording = description + kStart + axis("1", "-7") + "{\"t\":2,\"event\":\"end\"}\n";
-    const std::string before = "\xEF\xBB\xBF  \n<!DOCTYPE html>\n<html><body><p>{\"not\":\"read\"}</p>\n" +
-                               std::string(rec::kPageRecordingBegin) + "\n";
+    const std::string recording =
+        description + kStart + axis("1", "-7") + "{\"t\":2,\"event\":\"end\"}\n";
+    const std::string before =
+        "\xEF\xBB\xBF  \n<!DOCTYPE html>\n<html><body><p>{\"not\":\"read\"}</p>\n" +
+        std::string(rec::kPageRecordingBegin) + "\n";
     const std::string after = std::string(rec::kPageRecordingEnd) + "\n</body></html>\n";
     const struct {
         const char* name;
@@ -341,7 +360,8 @@ TEST(RecordingReaderTest, ReadsTheRecordingAPageCarries) {
         {"page-crlf-no-last-newline", before + recording + rec::kPageRecordingEnd + "\r", ""},
         {"page-bad-line", before + description + kStart + axis("1", "40000") + after,
          ":7: \"value\" needs a whole number from -32768 to 32767"},
-        {"page-cut", before + recording, ":8: the page's recording ends without its end: no line </script>"},
+        {"page-cut", before + recording,
+         ":8: the page's recording ends without its end: no line </script>"},
         {"page-cut-in-a-line", before + description + kStart + "{\"t\":1,\"ev",
          ":7: not JSON at column 11: "},
         {"page-without-recording", "<html><body>nothing</body></html>\n",
@@ -378,12 +398,45 @@ TEST(RecordingReaderTest, ReadsTheRecordingAPageCarries) {
 // The fast path reads a line exactly as the full parser would: the same
 // members and numbers to the bit, or it leaves the line to the parser.
 TEST(RecordingReaderTest, FastPathReadsAsTheFullParser) {
-    std::vector<std::string> numbers = {
-        "0", "-0", "-0.0", "1", "-1", "0.5", "1.000", "123456789012345", "1234567890123456",
-        "0.001", "1e3", "1E-3", "2.5e+2", "1e22", "1e23", "1e-22", "1e-23", "0.1", "0.3",
-        "3.0030", "1000000", "1000000.001", "-32768", "32767", "1.7976931348623157e308",
-        "4.9e-324", "12345.678901234567", "0.000000000000000000000001", "00", "01", "1.", ".5",
-        "+1", "1e", "1e+", "-", "1.5e0007", "9007199254740993", "5e-1"};
+    std::vector<std::string> numbers = {"0",
+                                        "-0",
+                                        "-0.0",
+                                        "1",
+                                        "-1",
+                                        "0.5",
+                                        "1.000",
+                                        "123456789012345",
+                                        "1234567890123456",
+                                        "0.001",
+                                        "1e3",
+                                        "1E-3",
+                                        "2.5e+2",
+                                        "1e22",
+                                        "1e23",
+                                        "1e-22",
+                                        "1e-23",
+                                        "0.1",
+                                        "0.3",
+                                        "3.0030",
+                                        "1000000",
+                                        "1000000.001",
+                                        "-32768",
+                                        "32767",
+                                        "1.7976931348623157e308",
+                                        "4.9e-324",
+                                        "12345.678901234567",
+                                        "0.000000000000000000000001",
+                                        "00",
+                                        "01",
+                                        "1.",
+                                        ".5",
+                                        "+1",
+                                        "1e",
+                                        "1e+",
+                                        "-",
+                                        "1.5e0007",
+                                        "9007199254740993",
+                                        "5e-1"};
     // Times as the probe writes them, and others.
     for (int k = 0; k < 2000; ++k) {
         char text[32];
@@ -405,11 +458,26 @@ TEST(RecordingReaderTest, FastPathReadsAsTheFullParser) {
         EXPECT_EQ(fields.text("event"), "axis");
     }
     // Lines of other shapes, good and bad, alike in both.
-    const char* lines[] = {"{}", " { } ", "{\"a\":1,\"a\":2}", "{\"a\":\"\\u0041\"}",
-                           "{\"a\":\"\xC3\x89\"}", "{\"a\":\"\xC3\"}", "{\"a\":\"\t\"}",
-                           "{\"a\":true}", "{\"a\":[1]}", "{\"a\":1,}", "{\"a\" 1}", "{\"a\":1}x",
-                           "{\"a\":1}{}", "[1]", "\"a\"", "{\"a\":1", "{\"a\":\"b}",
-                           "{\"\":0}", "{\"a\":-}", "{\"a\":\"\x7F\"}"};
+    const char* lines[] = {"{}",
+                           " { } ",
+                           "{\"a\":1,\"a\":2}",
+                           "{\"a\":\"\\u0041\"}",
+                           "{\"a\":\"\xC3\x89\"}",
+                           "{\"a\":\"\xC3\"}",
+                           "{\"a\":\"\t\"}",
+                           "{\"a\":true}",
+                           "{\"a\":[1]}",
+                           "{\"a\":1,}",
+                           "{\"a\" 1}",
+                           "{\"a\":1}x",
+                           "{\"a\":1}{}",
+                           "[1]",
+                           "\"a\"",
+                           "{\"a\":1",
+                           "{\"a\":\"b}",
+                           "{\"\":0}",
+                           "{\"a\":-}",
+                           "{\"a\":\"\x7F\"}"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         rec::LineFields fields;

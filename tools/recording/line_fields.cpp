@@ -68,7 +68,8 @@ bool LineFields::parse(std::string_view line, std::string* why) {
         m.key = member.key();
         m.isNumber = v.is_number();
         m.number = m.isNumber ? v.get<double>() : 0;
-        m.text = m.isNumber ? std::string_view() : std::string_view(v.get_ref<const std::string&>());
+        m.text =
+            m.isNumber ? std::string_view() : std::string_view(v.get_ref<const std::string&>());
     }
     return true;
 }

@@ -25,9 +25,9 @@ public:
     bool has(std::string_view key) const { return find(key) != nullptr; }
     bool isString(std::string_view key) const;
     bool isNumber(std::string_view key) const;
-    double number(std::string_view key) const;  // 0 unless a number
+    double number(std::string_view key) const;               // 0 unless a number
     bool number(std::string_view key, double* value) const;  // false unless a number
-    std::string_view text(std::string_view key) const;  // empty unless a string
+    std::string_view text(std::string_view key) const;       // empty unless a string
     // A member that is a list or an object; null when there is none.
     const nlohmann::json& nested(std::string_view key) const;
 
@@ -37,7 +37,7 @@ private:
     FlatMember members_[kFlatMembers];  // the fast path's
     size_t count_ = 0;
     bool object_ = false;
-    nlohmann::json tree_;  // the full parser's, when it read the line
+    nlohmann::json tree_;                  // the full parser's, when it read the line
     std::vector<FlatMember> treeMembers_;  // its strings and numbers
 };
 

@@ -154,7 +154,12 @@ private:
     std::string unescaped_;
     // Whether the file is a page, and where its lines stand: before the
     // recording's block, inside it, after it.
-    enum { kRecordingFile, kPageBefore, kPageInside, kPageAfter } place_ = kRecordingFile;
+    enum {
+        kRecordingFile,
+        kPageBefore,
+        kPageInside,
+        kPageAfter
+    } place_ = kRecordingFile;
     bool seenContent_ = false;
     bool described_ = false, ended_ = false, changed_ = false;
     bool startLine_ = false;  // a start line read
@@ -248,8 +253,7 @@ bool StreamReader::readLine(std::string_view line) {
 
 bool StreamReader::finish() {
     if (place_ == kPageBefore) {
-        return fault(std::string("a page without its recording: no line ") +
-                     kPageRecordingBegin);
+        return fault(std::string("a page without its recording: no line ") + kPageRecordingBegin);
     }
     if (place_ == kPageInside) {
         return fault(std::string("the page's recording ends without its end: no line ") +
@@ -278,8 +282,10 @@ bool StreamReader::readCounts(const json& counts, RecordedDevice* device) {
 
 bool StreamReader::readDescription(const LineFields& line) {
     if (line.text("event") != "recording"sv)
-        return fault("not a recording: the first line must be voveved-probe --record's description");
-    if (!line.isNumber("recordingVersion")) return fault("the recording carries no recordingVersion");
+        return fault(
+            "not a recording: the first line must be voveved-probe --record's description");
+    if (!line.isNumber("recordingVersion"))
+        return fault("the recording carries no recordingVersion");
     if (!integer(line, "recordingVersion", 1, kRecordingVersion, &version_)) {
         char shown[40];
         snprintf(shown, sizeof shown, "%.15g", line.number("recordingVersion"));
@@ -303,8 +309,8 @@ bool StreamReader::readDescription(const LineFields& line) {
             return fault("a device's \"name\" must be a string");
         device.name = name->get<std::string>();
         if (!seen.insert({device.kind, device.index}).second) {
-            return fault(std::string(kindText(device.kind)) + " #" +
-                         std::to_string(device.index) + " is described twice");
+            return fault(std::string(kindText(device.kind)) + " #" + std::to_string(device.index) +
+                         " is described twice");
         }
         auto counts = d.find("counts");
         bool hasCounts = counts != d.end() && counts->is_object();
@@ -367,7 +373,8 @@ bool StreamReader::readChange(const LineFields& line, std::string_view event,
         return fault(
             "a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7");
     }
-    if (event == "plugged"sv || event == "unplugged"sv) return readReplug(line, kind, index, change);
+    if (event == "plugged"sv || event == "unplugged"sv)
+        return readReplug(line, kind, index, change);
     return readControl(line, event, kind, index, change);
 }
 
@@ -414,7 +421,8 @@ bool StreamReader::readReplug(const LineFields& line, RecordedDevice::Kind kind,
         found.atStart = false;
         const json& counts = line.nested("counts");
         if (kind == RecordedDevice::kJoystick && !counts.is_object())
-            return fault(named + " \"" + found.name + "\" is new and its line carries no \"counts\"");
+            return fault(named + " \"" + found.name +
+                         "\" is new and its line carries no \"counts\"");
         if (!readCounts(counts, &found)) return false;
         devices_.push_back(found);
         present_.push_back(true);
@@ -451,9 +459,9 @@ bool StreamReader::readControl(const LineFields& line, std::string_view event,
         if (!needs(RecordedDevice::kJoystick)) return false;
         change->what = RecordedChange::kAxis;
         change->control = -1;
-        static const std::string_view kAxes[kAxisCount] = {kAxisNames[0], kAxisNames[1], kAxisNames[2],
-                                                           kAxisNames[3], kAxisNames[4], kAxisNames[5],
-                                                           kAxisNames[6], kAxisNames[7]};
+        static const std::string_view kAxes[kAxisCount] = {
+            kAxisNames[0], kAxisNames[1], kAxisNames[2], kAxisNames[3],
+            kAxisNames[4], kAxisNames[5], kAxisNames[6], kAxisNames[7]};
         const std::string_view axis = line.text("axis");
         for (int a = 0; a < kAxisCount; ++a) {
             if (axis == kAxes[a]) change->control = a;
@@ -503,7 +511,8 @@ bool StreamReader::readControl(const LineFields& line, std::string_view event,
         if (!integer(line, "delta", -32768, 32767, &change->value))
             return fault(range("delta", -32768, 32767));
     } else if (event == "readFailed"sv || event == "readOk"sv) {
-        change->what = event == "readFailed"sv ? RecordedChange::kReadFailed : RecordedChange::kReadOk;
+        change->what =
+            event == "readFailed"sv ? RecordedChange::kReadFailed : RecordedChange::kReadOk;
     } else {
         return fault("an unknown event \"" + std::string(event) + "\"");
     }
