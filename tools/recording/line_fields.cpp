@@ -54,7 +54,7 @@ bool LineFields::parse(std::string_view line, std::string* why) {
         std::string what = e.what();
         size_t quote = what.find('\'');
         std::string number = quote == std::string::npos ? std::string() : what.substr(quote);
-        if (number.size() > 42) number = number.substr(0, 40) + "...'";
+        if (number.size() > 42) number.replace(40, std::string::npos, "...'");
         *why = "a number beyond a double's range" + (number.empty() ? "" : ": " + number);
         return false;
     }

@@ -15,7 +15,9 @@
 
 namespace rec {
 
-class LineFields {
+// nlohmann's tree frees itself through a vector of its children, which
+// throws only out of memory.
+class LineFields {  // NOLINT(bugprone-exception-escape)
 public:
     // Reads line; on a fault, why says what and where, as "not JSON at
     // column 7: ...", and nothing of the line is kept.
