@@ -4,7 +4,8 @@
 # tests' bus driver into the prefix when needed), then against the simulated
 # one (a joystick); then voveved-thunk-bench, the host thunk's own cost; then
 # the replay's timing error over a 30 s recording (bench/replay_timing.sh);
-# then voveved-analyse-bench, voveved-probe analyse of a 10-minute recording.
+# then voveved-analyse-bench, voveved-probe analyse of a 10-minute recording;
+# then an hour at 1 kHz analysed against Python (bench/analyse_hour.sh).
 # Builds what it runs first (quietly, as scripts/probe.sh does), and leaves
 # no process of its own behind.
 # Exit code: 0 when every run measured everything and met every target,
@@ -13,7 +14,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../scripts/build.sh" "${1:-build}" voveved-bench voveved-thunk-bench voveved-probe \
-    voveved-virtual-devices voveved-analyse-bench
+    voveved-virtual-devices voveved-analyse-bench voveved-analyse-hour-bench
 build=$(cd "${1:-build}" && pwd)
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEARCH=win32
 cd "$build/bin"
@@ -46,6 +47,8 @@ echo
 sh "$here/replay_timing.sh" "$build/bin" || status=1
 echo
 wine voveved-analyse-bench.exe || status=1
+echo
+sh "$here/analyse_hour.sh" "$build/bin" || status=1
 if [ "$status" -eq 0 ]; then
     echo "bench: every target met"
 else

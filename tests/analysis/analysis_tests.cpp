@@ -155,6 +155,24 @@ TEST_F(Planted, AFaultyRecordingIsRefusedWithItsLine) {
     EXPECT_EQ(out, "");
 }
 
+// A number past a double's range is a bad line, in text and as the JSON
+// error document, never the JSON library's exception.
+TEST_F(Planted, ANumberPastADoublesRangeIsABadLine) {
+    std::string recording = pagePath("overflow", ".jsonl");
+    ASSERT_TRUE(writePlantedRecording("clean", recording, 1));
+    FILE* file = fopen(recording.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    fputs("{\"t\":1e400, \"event\":\"axis\"}\n", file);
+    fclose(file);
+    std::string out, err;
+    EXPECT_EQ(probe({"analyse", recording}, &out, &err), 2);
+    EXPECT_NE(err.find(recording + ":"), std::string::npos) << err;
+    EXPECT_NE(err.find(": a number beyond a double's range: '1e400'"), std::string::npos) << err;
+    EXPECT_EQ(probe({"analyse", recording, "--json"}, &out, &err), 2);
+    EXPECT_NE(out.find("a number beyond a double's range"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"error\""), std::string::npos) << out;
+}
+
 // The live view feeds the measures read by read: drift and noise show once
 // the stick has rested a second, before anything ends.
 TEST(LiveMeasures, RestShowsOnceTheStickHasRested) {

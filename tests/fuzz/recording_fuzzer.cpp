@@ -2,8 +2,9 @@
 // any bytes as a recording file; a recording read must hold only what the
 // replay indexes with (a device for each change, controls within the
 // device's counts and the bus's arrays, times in order and in bounds), and
-// its names must convert for the bus. Built natively (scripts/fuzz.sh), the
-// one Windows call stubbed.
+// its names must convert for the bus; the streaming reader must hear the
+// same lines and say the same. Built natively (scripts/fuzz.sh, and for the
+// corpus's test, tests/fuzz/CMakeLists.txt), the one Windows call stubbed.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -84,6 +85,30 @@ void checkPlayable(const rec::Recording& r) {
     }
 }
 
+// What the streaming reader hands on, counted, and checked as it comes.
+class Counted : public rec::RecordingSink {
+public:
+    size_t changes = 0, starts = 0, ends = 0;
+    double start = rec::kNoTime, end = rec::kNoTime;
+    void described(const std::vector<rec::RecordedDevice>&, int version) override {
+        check(changes == 0 && starts == 0 && version >= 1 && version <= rec::kRecordingVersion);
+    }
+    void started(double t) override {
+        check(++starts == 1 && changes == 0);
+        start = t;
+    }
+    void ended(double t) override {
+        check(++ends == 1 && starts == 1);
+        end = t;
+    }
+    void change(const rec::RecordedChange& c,
+                const std::vector<rec::RecordedDevice>& devices) override {
+        check(starts == 1 && ends == 0);
+        check(c.device == rec::kNoDevice || c.device < devices.size());
+        ++changes;
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,8 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fclose(file);
     rec::Recording recording;
     std::string error;
-    if (rec::readRecording(scratchFile(), &recording, &error)) {
+    bool read = rec::readRecording(scratchFile(), &recording, &error);
+    Counted counted;
+    std::string streamed;
+    check(rec::readRecording(scratchFile(), &counted, &streamed) == read && streamed == error);
+    if (read) {
         checkPlayable(recording);
+        check(counted.changes == recording.changes.size() && counted.ends == 1);
+        check(counted.start == recording.start && counted.end == recording.end);
+        check(recording.end == rec::kNoTime ||
+              (recording.end >= 0 && recording.end <= rec::kMaxSeconds &&
+               (recording.changes.empty() || recording.end >= recording.changes.back().t)));
     } else {
         // Every refusal names the file and a line.
         check(error.compare(0, scratchFile().size() + 1, scratchFile() + ":") == 0);

@@ -25,6 +25,7 @@
 #include "command/probe.h"
 #include "report/json_writer.h"
 #include "fakes/sim/sim_control.h"
+#include "recording/recording.h"
 #include "voveved.h"
 
 namespace {
@@ -745,7 +746,7 @@ TEST_F(ProbeTest, RecordWritesTheDevicesThenTheEventStreamToTheFile) {
         EXPECT_EQ(count(text, "\"event\":\"end\""), 1u) << text;
         const Json& description = docs[0];
         EXPECT_EQ(description["event"].text, "recording");
-        EXPECT_EQ(description["recordingVersion"].number, 3);
+        EXPECT_EQ(description["recordingVersion"].number, rec::kRecordingVersion);
         // The start and end lines carry their moments, the end the last.
         EXPECT_EQ(docs[1]["event"].text, "start");
         EXPECT_EQ(docs[1]["t"].number, 0);

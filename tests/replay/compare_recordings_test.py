@@ -21,7 +21,8 @@ BUTTON = [(1.00, 1), (1.05, 0), (1.20, 1)]
 
 def recording(axis, button, gaps=(), shift=0.0, late_from=None, late=0.0):
     """late: added to the axis's times from late_from on, as a replay that fell behind there."""
-    lines = [HEAD]
+    # The start and end lines carry their time (recordingVersion 3).
+    lines = [HEAD, {"t": shift, "event": "start"}, {"t": shift + 2, "event": "end"}]
     for t, value in axis:
         lines.append({"t": t + shift + (late if late_from is not None and t >= late_from else 0), "event": "axis", "kind": "joystick", "index": 0, "axis": "X", "value": value})
     for t, value in button:

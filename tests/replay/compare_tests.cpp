@@ -173,6 +173,13 @@ std::vector<Case> cases() {
          1,
          {"joystick \"Pad\": recorded, not in the replay's recording",
           "the recordings differ in 1 control"}},
+        {"a name whose control bytes would drive the terminal",
+         header(kReporter, {stick(), stick(3, 1, "Pad\\u001b[2J\\u00e9\\\"")}) +
+             axis(0.0, "X", 5, 1) + kEnd,
+         header(kMaintainer, {stick()}) + kEnd,
+         1,
+         {"joystick \"Pad\\x1B[2J\\xC3\\xA9\\\"\": recorded, not in the replay's recording",
+          "the recordings differ in 1 control"}},
         {"an unplug the replay did not do",
          header(kReporter, {stick()}) + axis(0.0, "X", 5) + replug(1.0, false) + replug(2.0, true) +
              kEnd,
@@ -232,6 +239,39 @@ TEST(CompareCommand, ABadFileExitsWithTwoAndNamesTheLine) {
             << output;
         EXPECT_NE(output.find("compare_bad.jsonl:4: the time goes backwards"), std::string::npos)
             << output;
+    }
+    // Numbers past a double's range and a NUL after a line's object: bad
+    // lines, for compare and the replay alike, never the JSON library's
+    // exception.
+    const struct {
+        std::string line;
+        const char* says;
+    } bad[] = {
+        {axis(1.0, "X", 5).replace(axis(1.0, "X", 5).find("1.000"), 5, "1e400"),
+         "compare_bad.jsonl:3: a number beyond a double's range"},
+        {axis(1.0, "X", 5).replace(axis(1.0, "X", 5).find(":5}"), 3, ":-1e400}"),
+         "compare_bad.jsonl:3: a number beyond a double's range"},
+        {"1e400\n", "compare_bad.jsonl:3: a number beyond a double's range"},
+        {axis(1.0, "X", 5).insert(axis(1.0, "X", 5).size() - 1, std::string("\0{}", 3)),
+         "compare_bad.jsonl:3: not JSON at column "},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.says);
+        std::string text = header(kReporter, {stick()}) + b.line + kEnd;
+        FILE* file = fopen("compare_bad.jsonl", "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+        std::string output;
+        EXPECT_EQ(
+            runChild("voveved-virtual-devices.exe compare compare_recorded.jsonl compare_bad.jsonl",
+                     &output),
+            2)
+            << output;
+        EXPECT_NE(output.find(b.says), std::string::npos) << output;
+        EXPECT_EQ(runChild("voveved-virtual-devices.exe replay compare_bad.jsonl", &output), 2)
+            << output;
+        EXPECT_NE(output.find(b.says), std::string::npos) << output;
     }
     std::string output;
     EXPECT_EQ(runChild("voveved-virtual-devices.exe compare compare_recorded.jsonl", &output), 2);

@@ -96,7 +96,8 @@ public:
     virtual void ended(double t) = 0;
     // A change; devices holds every device met so far (a plugged line of a
     // new device adds one at the end), and change.device indexes it.
-    virtual void change(const RecordedChange& change, const std::vector<RecordedDevice>& devices) = 0;
+    virtual void change(const RecordedChange& change,
+                        const std::vector<RecordedDevice>& devices) = 0;
 };
 
 // A page of the analysis carries the recording it was drawn from between

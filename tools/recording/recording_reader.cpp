@@ -2,11 +2,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <algorithm>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
+#include <string_view>
 
+#include "recording/line_fields.h"
 #include "recording/recording.h"
 #include "voveved.h"
 
@@ -15,47 +14,30 @@ namespace rec {
 namespace {
 
 using nlohmann::json;
+using namespace std::literals;
 
-class LineReader {
-public:
-    LineReader(const std::string& path, std::string* error) : path_(path), error_(error) {}
+// The longest line read: far beyond any the probe writes (a description of
+// every device with the longest names is some 10 KB), so that a file of any
+// length is read in bounded memory.
+constexpr size_t kMaxLine = 1 << 20;
 
-    bool fault(size_t line, const std::string& what) {
-        *error_ = path_ + ":" + std::to_string(line) + ": " + what;
-        return false;
-    }
-
-private:
-    std::string path_;
-    std::string* error_;
-};
-
-// A member, or null when the object has none.
-const json& member(const json& object, const char* key) {
-    static const json missing;
-    auto found = object.find(key);
-    return found == object.end() ? missing : *found;
-}
-
-// A string member's text, or empty when it is missing or not a string.
-std::string text(const json& object, const char* key) {
-    const json& v = member(object, key);
-    return v.is_string() ? v.get<std::string>() : std::string();
-}
-
-bool isString(const json& object, const char* key) {
-    return member(object, key).is_string();
-}
-
-// A whole number member within [low, high] (1 and 1.0 alike, 1.5 not).
-bool integer(const json& object, const char* key, long long low, long long high, int* out) {
-    const json& v = member(object, key);
-    if (!v.is_number()) return false;
-    double n = v.get<double>();
+// A whole number within [low, high] (1 and 1.0 alike, 1.5 not).
+bool integer(double n, long long low, long long high, int* out) {
     if (floor(n) != n || n < static_cast<double>(low) || n > static_cast<double>(high))
         return false;
     *out = static_cast<int>(n);
     return true;
+}
+
+bool integer(const json& object, const char* key, long long low, long long high, int* out) {
+    auto v = object.find(key);
+    return v != object.end() && v->is_number() && integer(v->get<double>(), low, high, out);
+}
+
+bool integer(const LineFields& line, std::string_view key, long long low, long long high,
+             int* out) {
+    double n;
+    return line.number(key, &n) && integer(n, low, high, out);
 }
 
 std::string range(const char* key, long long low, long long high) {
@@ -63,26 +45,16 @@ std::string range(const char* key, long long low, long long high) {
            " to " + std::to_string(high);
 }
 
-// One line as a JSON value; on a fault, why says where and what, as
-// "not JSON at column 7: ...".
-bool parseLine(const std::string& line, json* value, std::string* why) {
-    try {
-        *value = json::parse(line);
-        return true;
-    } catch (const json::parse_error& e) {
-        // The library's message reads "[json.exception...] parse error at
-        // line 1, column N: what"; the line is the file's, the rest is kept.
-        std::string what = e.what();
-        size_t at = what.find(": ");
-        what = at == std::string::npos ? what : what.substr(at + 2);
-        // "syntax error while parsing value - invalid literal": the kind of
-        // value parsed says nothing to whoever edits the file.
-        size_t dash = what.find(" - ");
-        if (what.compare(0, 13, "syntax error ") == 0 && dash != std::string::npos)
-            what = what.substr(dash + 3);
-        *why = "not JSON at column " + std::to_string(e.byte) + ": " + what;
-        return false;
-    }
+std::string timeRange() {
+    char what[80];
+    snprintf(what, sizeof what, "\"t\" must be a number of seconds from 0 to %.0f", kMaxSeconds);
+    return what;
+}
+
+std::string backwards(double time, double last) {
+    char what[80];
+    snprintf(what, sizeof what, "the time goes backwards: %.3f after %.3f", time, last);
+    return what;
 }
 
 const char* kindText(RecordedDevice::Kind kind) {
@@ -91,340 +63,491 @@ const char* kindText(RecordedDevice::Kind kind) {
                                                : "mouse";
 }
 
-bool readKind(const json& object, RecordedDevice::Kind* kind) {
-    std::string v = text(object, "kind");
-    if (v == "joystick")
+bool readKind(std::string_view v, RecordedDevice::Kind* kind) {
+    if (v == "joystick"sv)
         *kind = RecordedDevice::kJoystick;
-    else if (v == "keyboard")
+    else if (v == "keyboard"sv)
         *kind = RecordedDevice::kKeyboard;
-    else if (v == "mouse")
+    else if (v == "mouse"sv)
         *kind = RecordedDevice::kMouse;
     else
         return false;
     return true;
 }
 
-// A joystick's counts; other kinds need none.
-bool readCounts(const json& counts, RecordedDevice* device, size_t number, LineReader& reader) {
-    if (device->kind != RecordedDevice::kJoystick) return true;
-    if (!integer(counts, "axes", 0, kAxisCount, &device->axes))
-        return reader.fault(number, range("axes", 0, kAxisCount));
-    if (!integer(counts, "buttons", 0, kMaxButtons, &device->buttons))
-        return reader.fault(number, range("buttons", 0, kMaxButtons));
-    if (!integer(counts, "povs", 0, kMaxPovs, &device->povs))
-        return reader.fault(number, range("povs", 0, kMaxPovs));
+// Where the lines come from: the file read in large blocks, split at each
+// newline; a line is valid until the next is asked for.
+class LineSource {
+public:
+    explicit LineSource(FILE* file) : file_(file), buffer_(kMaxLine) {}
+
+    // False at the end of the file, or with *tooLong at a line longer than
+    // the buffer.
+    bool next(std::string_view* line, bool* tooLong) {
+        *tooLong = false;
+        for (;;) {
+            const char* begin = buffer_.data() + begin_;
+            if (const void* newline = memchr(begin, '\n', end_ - begin_)) {
+                size_t length = static_cast<size_t>(static_cast<const char*>(newline) - begin);
+                *line = std::string_view(begin, length);
+                begin_ += length + 1;
+                return true;
+            }
+            if (atEof_) {
+                if (begin_ == end_) return false;
+                *line = std::string_view(begin, end_ - begin_);
+                begin_ = end_;
+                return true;
+            }
+            memmove(buffer_.data(), begin, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+            if (end_ == buffer_.size()) {
+                *tooLong = true;
+                return false;
+            }
+            size_t got = fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+            end_ += got;
+            if (got == 0) atEof_ = true;
+        }
+    }
+
+private:
+    FILE* file_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0, end_ = 0;
+    bool atEof_ = false;
+};
+
+// A recording read a line at a time, each handed to the sink as it is read.
+class StreamReader {
+public:
+    StreamReader(const std::string& path, RecordingSink* sink, std::string* error)
+        : path_(path), sink_(sink), error_(error) {}
+
+    bool read();
+    const std::vector<RecordedDevice>& devices() const { return devices_; }
+
+private:
+    bool fault(const std::string& what) {
+        *error_ = path_ + ":" + std::to_string(number_) + ": " + what;
+        return false;
+    }
+
+    bool readLine(std::string_view line);
+    bool readDescription(const LineFields& line);
+    bool readCounts(const json& counts, RecordedDevice* device);
+    bool readTime(const LineFields& line, double* time);
+    bool readMoment(const LineFields& line, std::string_view event);
+    bool readChange(const LineFields& line, std::string_view event, RecordedChange* change);
+    bool readReplug(const LineFields& line, RecordedDevice::Kind kind, int index,
+                    RecordedChange* change);
+    bool readControl(const LineFields& line, std::string_view event, RecordedDevice::Kind kind,
+                     int index, RecordedChange* change);
+    bool finish();
+
+    std::string path_;
+    RecordingSink* sink_;
+    std::string* error_;
+    size_t number_ = 0;
+    LineFields fields_;
+    std::string unescaped_;
+    // Whether the file is a page, and where its lines stand: before the
+    // recording's block, inside it, after it.
+    enum {
+        kRecordingFile,
+        kPageBefore,
+        kPageInside,
+        kPageAfter
+    } place_ = kRecordingFile;
+    bool seenContent_ = false;
+    bool described_ = false, ended_ = false, changed_ = false;
+    bool startLine_ = false;  // a start line read
+    bool started_ = false;    // the sink told of the start
+    int version_ = kRecordingVersion;
+    double lastTime_ = 0;
+    std::vector<RecordedDevice> devices_;
+    std::vector<bool> present_;  // present_[i]: devices_[i] is plugged at this line
+};
+
+bool StreamReader::read() {
+    FILE* file = fopen(path_.c_str(), "rb");
+    if (file == nullptr) {
+        *error_ = "cannot read " + path_;
+        return false;
+    }
+    LineSource source(file);
+    std::string_view line;
+    bool tooLong = false, ok = true;
+    while (ok && place_ != kPageAfter && source.next(&line, &tooLong)) {
+        ++number_;
+        ok = readLine(line);
+    }
+    bool failed = ferror(file) != 0;
+    fclose(file);
+    if (!ok) return false;
+    if (tooLong) {
+        ++number_;
+        return fault("a line of more than " + std::to_string(kMaxLine) + " bytes");
+    }
+    if (failed) return fault("cannot read the file beyond this line");
+    return finish();
+}
+
+bool StreamReader::readLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // An editor's byte order mark is harmless at the start of the file.
+    if (line.substr(0, 3) == "\xEF\xBB\xBF"sv) {
+        if (number_ != 1) return fault("a byte order mark inside the file");
+        line.remove_prefix(3);
+    }
+    // Blank lines are harmless wherever they stand.
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return true;
+    if (!seenContent_) {
+        seenContent_ = true;
+        if (line[first] == '<') place_ = kPageBefore;
+    }
+    if (place_ == kPageBefore) {
+        if (line == kPageRecordingBegin) place_ = kPageInside;
+        return true;
+    }
+    if (place_ == kPageInside) {
+        if (line == kPageRecordingEnd) {
+            place_ = kPageAfter;
+            return true;
+        }
+        // The page writes each "</" as "<\/", so that no line ends its block.
+        if (line.find("<\\/") != std::string_view::npos) {
+            unescaped_.assign(line.data(), line.size());
+            for (size_t at = 0; (at = unescaped_.find("<\\/", at)) != std::string::npos; ++at)
+                unescaped_.erase(at + 1, 1);
+            line = unescaped_;
+        }
+    }
+    if (ended_) return fault("a line after the end line");
+    std::string why;
+    if (!fields_.parse(line, &why)) return fault(why);
+    if (!fields_.isObject()) return fault("not a JSON object");
+    if (!described_) {
+        if (!readDescription(fields_)) return false;
+        described_ = true;
+        present_.assign(devices_.size(), true);
+        sink_->described(devices_, version_);
+        return true;
+    }
+    std::string_view event = fields_.text("event");
+    if (event == "start"sv || event == "end"sv) return readMoment(fields_, event);
+    if (event == "recording"sv) return fault("a second description");
+    if (!started_) {
+        started_ = true;
+        sink_->started(kNoTime);
+    }
+    RecordedChange change = {};
+    if (!readChange(fields_, event, &change)) return false;
+    lastTime_ = change.t;
+    changed_ = true;
+    sink_->change(change, devices_);
     return true;
 }
 
-bool readDescription(const json& line, size_t number, Recording* recording, LineReader& reader) {
-    if (text(line, "event") != "recording") {
-        return reader.fault(
-            number, "not a recording: the first line must be voveved-probe --record's description");
+bool StreamReader::finish() {
+    if (place_ == kPageBefore) {
+        return fault(std::string("a page without its recording: no line ") + kPageRecordingBegin);
     }
-    const json& version = member(line, "recordingVersion");
-    int known;
-    if (!version.is_number())
-        return reader.fault(number, "the recording carries no recordingVersion");
-    if (!integer(line, "recordingVersion", 1, kRecordingVersion, &known)) {
+    if (place_ == kPageInside) {
+        return fault(std::string("the page's recording ends without its end: no line ") +
+                     kPageRecordingEnd);
+    }
+    if (!described_) {
+        if (number_ == 0) number_ = 1;
+        return fault(place_ == kPageAfter ? "the page's recording is empty" : "the file is empty");
+    }
+    if (!started_) sink_->started(kNoTime);
+    if (!ended_) sink_->ended(kNoTime);
+    return true;
+}
+
+// A joystick's counts; other kinds need none.
+bool StreamReader::readCounts(const json& counts, RecordedDevice* device) {
+    if (device->kind != RecordedDevice::kJoystick) return true;
+    if (!integer(counts, "axes", 0, kAxisCount, &device->axes))
+        return fault(range("axes", 0, kAxisCount));
+    if (!integer(counts, "buttons", 0, kMaxButtons, &device->buttons))
+        return fault(range("buttons", 0, kMaxButtons));
+    if (!integer(counts, "povs", 0, kMaxPovs, &device->povs))
+        return fault(range("povs", 0, kMaxPovs));
+    return true;
+}
+
+bool StreamReader::readDescription(const LineFields& line) {
+    if (line.text("event") != "recording"sv)
+        return fault(
+            "not a recording: the first line must be voveved-probe --record's description");
+    if (!line.isNumber("recordingVersion"))
+        return fault("the recording carries no recordingVersion");
+    if (!integer(line, "recordingVersion", 1, kRecordingVersion, &version_)) {
         char shown[40];
-        snprintf(shown, sizeof shown, "%.15g", version.get<double>());
-        return reader.fault(number, std::string("recordingVersion ") + shown +
-                                        " is unknown (this replay reads 1 to " +
-                                        std::to_string(kRecordingVersion) + ")");
+        snprintf(shown, sizeof shown, "%.15g", line.number("recordingVersion"));
+        return fault(std::string("recordingVersion ") + shown +
+                     " is unknown (this replay reads 1 to " + std::to_string(kRecordingVersion) +
+                     ")");
     }
-    const json& devices = member(line, "devices");
-    if (!devices.is_array()) return reader.fault(number, "\"devices\" must be a list");
+    const json& devices = line.nested("devices");
+    if (!devices.is_array()) return fault("\"devices\" must be a list");
     std::set<std::pair<int, int>> seen;
     for (const json& d : devices) {
         RecordedDevice device;
-        if (!d.is_object()) return reader.fault(number, "a device must be a JSON object");
-        const json& counts = member(d, "counts");
-        if (!readKind(d, &device.kind))
-            return reader.fault(number, "a device's \"kind\" must be joystick, keyboard or mouse");
-        if (!integer(d, "index", 0, 7, &device.index))
-            return reader.fault(number, range("index", 0, 7));
-        if (!isString(d, "name"))
-            return reader.fault(number, "a device's \"name\" must be a string");
-        device.name = text(d, "name");
+        if (!d.is_object()) return fault("a device must be a JSON object");
+        auto kind = d.find("kind");
+        if (kind == d.end() || !kind->is_string() ||
+            !readKind(kind->get_ref<const std::string&>(), &device.kind))
+            return fault("a device's \"kind\" must be joystick, keyboard or mouse");
+        if (!integer(d, "index", 0, 7, &device.index)) return fault(range("index", 0, 7));
+        auto name = d.find("name");
+        if (name == d.end() || !name->is_string())
+            return fault("a device's \"name\" must be a string");
+        device.name = name->get<std::string>();
         if (!seen.insert({device.kind, device.index}).second) {
-            return reader.fault(number, std::string(kindText(device.kind)) + " #" +
-                                            std::to_string(device.index) + " is described twice");
+            return fault(std::string(kindText(device.kind)) + " #" + std::to_string(device.index) +
+                         " is described twice");
         }
-        if (!counts.is_object() && device.kind == RecordedDevice::kJoystick)
-            return reader.fault(number, "a joystick's \"counts\" must be a JSON object");
-        if (!readCounts(counts, &device, number, reader)) return false;
-        recording->devices.push_back(device);
+        auto counts = d.find("counts");
+        bool hasCounts = counts != d.end() && counts->is_object();
+        if (!hasCounts && device.kind == RecordedDevice::kJoystick)
+            return fault("a joystick's \"counts\" must be a JSON object");
+        if (hasCounts && !readCounts(*counts, &device)) return false;
+        devices_.push_back(device);
     }
     return true;
 }
 
-// A plugged or unplugged line: present[i] says whether devices[i] is plugged
-// at this line.
-bool readReplug(const json& line, size_t number, RecordedDevice::Kind kind, int index,
-                Recording* recording, std::vector<bool>& present, RecordedChange* change,
-                LineReader& reader) {
-    const std::string named = std::string(kindText(kind)) + " #" + std::to_string(index);
-    if (!isString(line, "name")) return reader.fault(number, "\"name\" must be a string");
-    const std::string name = text(line, "name");
-    std::vector<RecordedDevice>& devices = recording->devices;
-    auto plugged = [&](size_t i) {
-        return present[i] && devices[i].kind == kind && devices[i].index == index;
-    };
-    size_t device = 0;
-    while (device < devices.size() && !plugged(device)) ++device;
-    if (text(line, "event") == "unplugged") {
-        change->what = RecordedChange::kUnplugged;
-        if (device == devices.size())
-            return reader.fault(number, named + " is unplugged, but none is plugged at this point");
-        if (devices[device].name != name) {
-            return reader.fault(
-                number, named + " is \"" + devices[device].name + "\", not \"" + name + "\"");
-        }
-        present[device] = false;
-        change->device = device;
+// A line's time: seconds from the recorder's start, in order.
+bool StreamReader::readTime(const LineFields& line, double* time) {
+    if (!line.number("t", time)) *time = -1;
+    if (!(*time >= 0 && *time <= kMaxSeconds)) return fault(timeRange());
+    if (*time < lastTime_) return fault(backwards(*time, lastTime_));
+    return true;
+}
+
+// The start and end lines; their time from version 3 on (before it they
+// carry none, and what a hand edit put there is not read).
+bool StreamReader::readMoment(const LineFields& line, std::string_view event) {
+    double time = kNoTime;
+    if (event == "start"sv) {
+        if (startLine_) return fault("a second start line");
+        if (changed_) return fault("a start line after a change");
+        if (version_ >= 3 && !readTime(line, &time)) return false;
+        started_ = startLine_ = true;
+        if (time != kNoTime) lastTime_ = time;
+        sink_->started(time);
         return true;
     }
-    change->what = RecordedChange::kPlugged;
-    if (device != devices.size())
-        return reader.fault(number, named + " is plugged, but one is plugged already");
-    // The device of that name that went, at that index first, as the probe
-    // matches them; else a new one.
-    for (bool sameIndex : {true, false}) {
-        for (device = 0; device < devices.size(); ++device) {
-            const RecordedDevice& d = devices[device];
-            if (!present[device] && d.kind == kind && d.name == name &&
-                (!sameIndex || d.index == index))
-                break;
-        }
-        if (device < devices.size()) break;
+    if (version_ >= 3 && !readTime(line, &time)) return false;
+    if (!started_) {
+        started_ = true;
+        sink_->started(kNoTime);
     }
-    if (device == devices.size()) {
-        RecordedDevice found;
-        found.kind = kind;
-        found.name = name;
-        found.atStart = false;
-        const json& counts = member(line, "counts");
-        if (kind == RecordedDevice::kJoystick && !counts.is_object()) {
-            return reader.fault(
-                number, named + " \"" + name + "\" is new and its line carries no \"counts\"");
-        }
-        if (!readCounts(counts, &found, number, reader)) return false;
-        devices.push_back(found);
-        present.push_back(true);
-    }
-    devices[device].index = index;
-    present[device] = true;
-    change->device = device;
+    ended_ = true;
+    sink_->ended(time);
     return true;
 }
 
-// One change line into the recording, checked against its device.
-bool readChange(const json& line, size_t number, double lastTime, Recording* recording,
-                std::vector<bool>& present, LineReader& reader) {
-    const std::string event = text(line, "event");
-    const json& t = member(line, "t");
-    double time = t.is_number() ? t.get<double>() : -1;
-    if (time < 0 || time > kMaxSeconds) {
-        char what[80];
-        snprintf(what, sizeof what, "\"t\" must be a number of seconds from 0 to %.0f",
-                 kMaxSeconds);
-        return reader.fault(number, what);
-    }
-    if (time < lastTime) {
-        char what[80];
-        snprintf(what, sizeof what, "the time goes backwards: %.3f after %.3f", time, lastTime);
-        return reader.fault(number, what);
-    }
-    if (event == "gap") {
-        RecordedChange change = {};
-        change.what = RecordedChange::kGap;
-        change.t = time;
-        change.device = kNoDevice;
-        const json& seconds = member(line, "seconds");
-        if (!seconds.is_number() || seconds.get<double>() <= 0 || seconds.get<double>() > time)
-            return reader.fault(number,
-                                "a gap's \"seconds\" must be a number above 0, up to \"t\"");
-        change.seconds = seconds.get<double>();
-        recording->changes.push_back(change);
+// One change line, checked against its device.
+bool StreamReader::readChange(const LineFields& line, std::string_view event,
+                              RecordedChange* change) {
+    if (!readTime(line, &change->t)) return false;
+    if (event == "gap"sv) {
+        change->what = RecordedChange::kGap;
+        change->device = kNoDevice;
+        double seconds = 0;
+        line.number("seconds", &seconds);
+        if (!(seconds > 0 && seconds <= change->t))
+            return fault("a gap's \"seconds\" must be a number above 0, up to \"t\"");
+        change->seconds = seconds;
         return true;
     }
     RecordedDevice::Kind kind;
     int index;
-    if (!readKind(line, &kind) || !integer(line, "index", 0, 7, &index)) {
-        return reader.fault(
-            number,
+    if (!readKind(line.text("kind"), &kind) || !integer(line, "index", 0, 7, &index)) {
+        return fault(
             "a change needs a \"kind\" (joystick, keyboard or mouse) and an \"index\" from 0 to 7");
     }
-    RecordedChange change = {};
-    change.t = time;
-    if (event == "plugged" || event == "unplugged") {
-        if (!readReplug(line, number, kind, index, recording, present, &change, reader))
-            return false;
-        recording->changes.push_back(change);
+    if (event == "plugged"sv || event == "unplugged"sv)
+        return readReplug(line, kind, index, change);
+    return readControl(line, event, kind, index, change);
+}
+
+// A plugged or unplugged line.
+bool StreamReader::readReplug(const LineFields& line, RecordedDevice::Kind kind, int index,
+                              RecordedChange* change) {
+    const std::string named = std::string(kindText(kind)) + " #" + std::to_string(index);
+    if (!line.isString("name")) return fault("\"name\" must be a string");
+    const std::string_view name = line.text("name");
+    auto plugged = [&](size_t i) {
+        return present_[i] && devices_[i].kind == kind && devices_[i].index == index;
+    };
+    size_t device = 0;
+    while (device < devices_.size() && !plugged(device)) ++device;
+    if (line.text("event") == "unplugged"sv) {
+        change->what = RecordedChange::kUnplugged;
+        if (device == devices_.size())
+            return fault(named + " is unplugged, but none is plugged at this point");
+        if (devices_[device].name != name) {
+            return fault(named + " is \"" + devices_[device].name + "\", not \"" +
+                         std::string(name) + "\"");
+        }
+        present_[device] = false;
+        change->device = device;
         return true;
     }
-    // The device plugged at that index now; else whether one was before.
-    size_t device = recording->devices.size();
+    change->what = RecordedChange::kPlugged;
+    if (device != devices_.size()) return fault(named + " is plugged, but one is plugged already");
+    // The device of that name that went, at that index first, as the probe
+    // matches them; else a new one.
+    for (bool sameIndex : {true, false}) {
+        for (device = 0; device < devices_.size(); ++device) {
+            const RecordedDevice& d = devices_[device];
+            if (!present_[device] && d.kind == kind && d.name == name &&
+                (!sameIndex || d.index == index))
+                break;
+        }
+        if (device < devices_.size()) break;
+    }
+    if (device == devices_.size()) {
+        RecordedDevice found;
+        found.kind = kind;
+        found.name = std::string(name);
+        found.atStart = false;
+        const json& counts = line.nested("counts");
+        if (kind == RecordedDevice::kJoystick && !counts.is_object())
+            return fault(named + " \"" + found.name +
+                         "\" is new and its line carries no \"counts\"");
+        if (!readCounts(counts, &found)) return false;
+        devices_.push_back(found);
+        present_.push_back(true);
+    }
+    devices_[device].index = index;
+    present_[device] = true;
+    change->device = device;
+    return true;
+}
+
+// A control's change, of the device plugged at that index now.
+bool StreamReader::readControl(const LineFields& line, std::string_view event,
+                               RecordedDevice::Kind kind, int index, RecordedChange* change) {
+    size_t device = devices_.size();
     bool described = false;
-    for (size_t i = 0; i < recording->devices.size() && device == recording->devices.size(); ++i) {
-        const RecordedDevice& d = recording->devices[i];
+    for (size_t i = 0; i < devices_.size() && device == devices_.size(); ++i) {
+        const RecordedDevice& d = devices_[i];
         if (d.kind != kind || d.index != index) continue;
         described = true;
-        if (present[i]) device = i;
+        if (present_[i]) device = i;
     }
-    if (device == recording->devices.size()) {
-        return reader.fault(number, std::string("a change of ") + kindText(kind) + " #" +
-                                        std::to_string(index) +
-                                        (described ? ", which is unplugged at this point"
-                                                   : ", which the recording does not describe"));
+    if (device == devices_.size()) {
+        return fault(std::string("a change of ") + kindText(kind) + " #" + std::to_string(index) +
+                     (described ? ", which is unplugged at this point"
+                                : ", which the recording does not describe"));
     }
-    RecordedDevice& d = recording->devices[device];
-    change.device = device;
+    RecordedDevice& d = devices_[device];
+    change->device = device;
     auto needs = [&](RecordedDevice::Kind k) {
         return kind == k ||
-               reader.fault(number, "\"" + event + "\" is not an event of a " + kindText(kind));
+               fault("\"" + std::string(event) + "\" is not an event of a " + kindText(kind));
     };
-    if (event == "axis") {
+    if (event == "axis"sv) {
         if (!needs(RecordedDevice::kJoystick)) return false;
-        change.what = RecordedChange::kAxis;
-        change.control = -1;
-        const std::string axis = text(line, "axis");
+        change->what = RecordedChange::kAxis;
+        change->control = -1;
+        static const std::string_view kAxes[kAxisCount] = {
+            kAxisNames[0], kAxisNames[1], kAxisNames[2], kAxisNames[3],
+            kAxisNames[4], kAxisNames[5], kAxisNames[6], kAxisNames[7]};
+        const std::string_view axis = line.text("axis");
         for (int a = 0; a < kAxisCount; ++a) {
-            if (axis == kAxisNames[a]) change.control = a;
+            if (axis == kAxes[a]) change->control = a;
         }
-        if (change.control < 0)
-            return reader.fault(number, "\"axis\" must be one of X Y Z Rx Ry Rz S0 S1");
-        if (!integer(line, "value", -32768, 32767, &change.value))
-            return reader.fault(number, range("value", -32768, 32767));
-        d.axesUsed |= 1u << change.control;
-    } else if (event == "pov") {
+        if (change->control < 0) return fault("\"axis\" must be one of X Y Z Rx Ry Rz S0 S1");
+        if (!integer(line, "value", -32768, 32767, &change->value))
+            return fault(range("value", -32768, 32767));
+        d.axesUsed |= 1u << change->control;
+    } else if (event == "pov"sv) {
         if (!needs(RecordedDevice::kJoystick)) return false;
-        change.what = RecordedChange::kPov;
-        if (d.povs == 0 || !integer(line, "pov", 0, d.povs - 1, &change.control)) {
-            return reader.fault(number, "joystick #" + std::to_string(index) + " has " +
-                                            std::to_string(d.povs) +
-                                            " POVs: \"pov\" is out of range");
+        change->what = RecordedChange::kPov;
+        if (d.povs == 0 || !integer(line, "pov", 0, d.povs - 1, &change->control)) {
+            return fault("joystick #" + std::to_string(index) + " has " + std::to_string(d.povs) +
+                         " POVs: \"pov\" is out of range");
         }
-        if (!integer(line, "value", -1, 359, &change.value))
-            return reader.fault(number, range("value", -1, 359));
-    } else if (event == "buttonDown" || event == "buttonUp") {
-        change.what =
-            event == "buttonDown" ? RecordedChange::kButtonDown : RecordedChange::kButtonUp;
+        if (!integer(line, "value", -1, 359, &change->value)) return fault(range("value", -1, 359));
+    } else if (event == "buttonDown"sv || event == "buttonUp"sv) {
+        change->what =
+            event == "buttonDown"sv ? RecordedChange::kButtonDown : RecordedChange::kButtonUp;
         int count = kind == RecordedDevice::kMouse      ? kMouseButtons
                     : kind == RecordedDevice::kJoystick ? d.buttons
                                                         : 0;
-        if (count == 0 || !integer(line, "button", 0, count - 1, &change.control)) {
-            return reader.fault(number, std::string(kindText(kind)) + " #" + std::to_string(index) +
-                                            " has " + std::to_string(count) +
-                                            " buttons: \"button\" is out of range");
+        if (count == 0 || !integer(line, "button", 0, count - 1, &change->control)) {
+            return fault(std::string(kindText(kind)) + " #" + std::to_string(index) + " has " +
+                         std::to_string(count) + " buttons: \"button\" is out of range");
         }
-        if (change.control + 1 > d.buttonsUsed) d.buttonsUsed = change.control + 1;
-    } else if (event == "keyDown" || event == "keyUp") {
+        if (change->control + 1 > d.buttonsUsed) d.buttonsUsed = change->control + 1;
+    } else if (event == "keyDown"sv || event == "keyUp"sv) {
         if (!needs(RecordedDevice::kKeyboard)) return false;
-        change.what = event == "keyDown" ? RecordedChange::kKeyDown : RecordedChange::kKeyUp;
-        if (!integer(line, "position", 0, kKeyCount - 1, &change.control))
-            return reader.fault(number, range("position", 0, kKeyCount - 1));
-        if (text(line, "key") != vovevedKeyName(change.control)) {
-            return reader.fault(number, "position " + std::to_string(change.control) +
-                                            " is the key " + vovevedKeyName(change.control) +
-                                            ", not \"" + text(line, "key") + "\"");
+        change->what = event == "keyDown"sv ? RecordedChange::kKeyDown : RecordedChange::kKeyUp;
+        if (!integer(line, "position", 0, kKeyCount - 1, &change->control))
+            return fault(range("position", 0, kKeyCount - 1));
+        if (line.text("key") != vovevedKeyName(change->control)) {
+            return fault("position " + std::to_string(change->control) + " is the key " +
+                         vovevedKeyName(change->control) + ", not \"" +
+                         std::string(line.text("key")) + "\"");
         }
-    } else if (event == "motion") {
+    } else if (event == "motion"sv) {
         if (!needs(RecordedDevice::kMouse)) return false;
-        change.what = RecordedChange::kMotion;
-        if (!integer(line, "dx", -100000, 100000, &change.value) ||
-            !integer(line, "dy", -100000, 100000, &change.dy)) {
-            return reader.fault(number,
-                                "\"dx\" and \"dy\" need whole numbers from -100000 to 100000");
-        }
-    } else if (event == "wheel") {
+        change->what = RecordedChange::kMotion;
+        if (!integer(line, "dx", -100000, 100000, &change->value) ||
+            !integer(line, "dy", -100000, 100000, &change->dy))
+            return fault("\"dx\" and \"dy\" need whole numbers from -100000 to 100000");
+    } else if (event == "wheel"sv) {
         if (!needs(RecordedDevice::kMouse)) return false;
-        change.what = RecordedChange::kWheel;
-        if (!integer(line, "delta", -32768, 32767, &change.value))
-            return reader.fault(number, range("delta", -32768, 32767));
-    } else if (event == "readFailed" || event == "readOk") {
-        change.what = event == "readFailed" ? RecordedChange::kReadFailed : RecordedChange::kReadOk;
+        change->what = RecordedChange::kWheel;
+        if (!integer(line, "delta", -32768, 32767, &change->value))
+            return fault(range("delta", -32768, 32767));
+    } else if (event == "readFailed"sv || event == "readOk"sv) {
+        change->what =
+            event == "readFailed"sv ? RecordedChange::kReadFailed : RecordedChange::kReadOk;
     } else {
-        return reader.fault(number, "an unknown event \"" + event + "\"");
+        return fault("an unknown event \"" + std::string(event) + "\"");
     }
-    recording->changes.push_back(change);
     return true;
 }
+
+// The whole recording gathered from what the stream reader hands on.
+class Gatherer : public RecordingSink {
+public:
+    explicit Gatherer(Recording* recording) : recording_(recording) {}
+    void described(const std::vector<RecordedDevice>&, int version) override {
+        recording_->version = version;
+    }
+    void started(double t) override { recording_->start = t; }
+    void ended(double t) override { recording_->end = t; }
+    void change(const RecordedChange& change, const std::vector<RecordedDevice>&) override {
+        recording_->changes.push_back(change);
+    }
+
+private:
+    Recording* recording_;
+};
 
 }  // namespace
 
-bool readRecording(const std::string& path, Recording* recording, std::string* error) {
-    LineReader reader(path, error);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot read " + path;
-        return false;
-    }
-    std::string line;
-    size_t number = 0;
-    double lastTime = 0;
-    bool described = false, started = false, ended = false;
-    std::vector<bool> present;
-    while (std::getline(file, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // An editor's byte order mark is harmless at the start of the file.
-        const char kBom[] = "\xEF\xBB\xBF";
-        if (line.compare(0, 3, kBom) == 0) {
-            if (number != 1) return reader.fault(number, "a byte order mark inside the file");
-            line.erase(0, 3);
-        }
-        // Blank lines are harmless wherever they stand.
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        if (ended) return reader.fault(number, "a line after the end line");
-        json value;
-        std::string why;
-        if (!parseLine(line, &value, &why)) return reader.fault(number, why);
-        if (!value.is_object()) return reader.fault(number, "not a JSON object");
-        if (!described) {
-            if (!readDescription(value, number, recording, reader)) return false;
-            integer(value, "recordingVersion", 1, kRecordingVersion, &recording->version);
-            present.assign(recording->devices.size(), true);
-            described = true;
-            continue;
-        }
-        const std::string event = text(value, "event");
-        if (event == "start") {
-            if (started) return reader.fault(number, "a second start line");
-            if (!recording->changes.empty())
-                return reader.fault(number, "a start line after a change");
-            started = true;
-            const json& t = member(value, "t");
-            if (t.is_number()) recording->start = t.get<double>();
-        } else if (event == "end") {
-            ended = true;
-            const json& t = member(value, "t");
-            if (t.is_number()) recording->end = t.get<double>();
-        } else if (event == "recording") {
-            return reader.fault(number, "a second description");
-        } else {
-            if (!readChange(value, number, lastTime, recording, present, reader)) return false;
-            lastTime = recording->changes.back().t;
-        }
-    }
-    if (!described) return reader.fault(number == 0 ? 1 : number, "the file is empty");
-    return true;
+bool readRecording(const std::string& path, RecordingSink* sink, std::string* error) {
+    return StreamReader(path, sink, error).read();
 }
 
-bool readRecording(const std::string& path, RecordingSink* sink, std::string* error) {
-    Recording recording;
-    if (!readRecording(path, &recording, error)) return false;
-    std::vector<RecordedDevice> devices(recording.devices.begin(),
-                                        recording.devices.begin() +
-                                            std::count_if(recording.devices.begin(), recording.devices.end(),
-                                                          [](const RecordedDevice& d) { return d.atStart; }));
-    sink->described(devices, recording.version);
-    sink->started(recording.start);
-    for (const RecordedChange& c : recording.changes) {
-        while (c.device != kNoDevice && c.device >= devices.size()) devices.push_back(recording.devices[devices.size()]);
-        sink->change(c, devices);
-    }
-    sink->ended(recording.end);
+bool readRecording(const std::string& path, Recording* recording, std::string* error) {
+    Gatherer gatherer(recording);
+    StreamReader reader(path, &gatherer, error);
+    if (!reader.read()) return false;
+    // The devices as the whole file leaves them: every control it uses.
+    recording->devices = reader.devices();
     return true;
 }
 

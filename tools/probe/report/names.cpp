@@ -8,6 +8,8 @@
 
 #include <iterator>
 
+#include "recording/quoted_name.h"
+
 namespace {
 
 struct HresultName {
@@ -131,21 +133,7 @@ const char* infoCallName(DeviceKind kind) {
 }
 
 std::string quotedName(const ProductName& name) {
-    std::string text = "\"";
-    for (size_t i = 0; i < name.length(); ++i) {
-        unsigned char byte = static_cast<unsigned char>(name.bytes[i]);
-        if (byte == '"' || byte == '\\') {
-            text += '\\';
-            text += static_cast<char>(byte);
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            text += static_cast<char>(byte);
-        } else {
-            char escaped[8];
-            snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
-        }
-    }
-    text += "\"";
+    std::string text = rec::quotedName(name.bytes, name.length());
     if (!name.terminated()) {
         text += " (all 80 bytes, no terminator)";
     }

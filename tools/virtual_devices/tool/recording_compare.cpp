@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "recording/quoted_name.h"
 #include "voveved.h"
 
 namespace vjoy {
@@ -150,7 +151,7 @@ private:
             int which = seen[device.name]++;
             std::string key = "\x1f" + device.name + "\x1f" + std::to_string(which) + "\x1f";
             Joystick& joystick = joysticks_[key];
-            joystick.label = "joystick \"" + device.name + "\"" +
+            joystick.label = "joystick " + rec::quotedName(device.name) +
                              (which > 0 ? " (the " + std::to_string(which + 1) + ". of that name)"
                                         : std::string());
             joystick.in[side] = true;
