@@ -52,6 +52,20 @@ int probe(const std::vector<std::string>& args, std::string* out, std::string* e
     return exit;
 }
 
+// The clean recording with line in place of its end line; its path.
+std::string endingIn(const std::string& name, const std::string& line) {
+    std::string path = pagePath(name, ".jsonl");
+    EXPECT_TRUE(writePlantedRecording("clean", path));
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    text.erase(text.rfind("{\"t\""));
+    keep(name + ".jsonl", text + line + "\n");
+    return path;
+}
+
 class Planted : public testing::Test {
 protected:
     static void SetUpTestSuite() { _mkdir(kPages); }
@@ -137,17 +151,7 @@ TEST_F(Planted, ArgumentsAreCheckedAndHelpNamesAnalyse) {
 
 // The reader's complaint, file and line, is what analyse says of a bad file.
 TEST_F(Planted, AFaultyRecordingIsRefusedWithItsLine) {
-    std::string recording = pagePath("faulty", ".jsonl");
-    ASSERT_TRUE(writePlantedRecording("clean", recording));
-    // In place of the end line, a change back in time.
-    std::string text;
-    {
-        std::ifstream in(recording, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    text.erase(text.rfind("{\"t\""));
-    text += "{\"t\":1.000, \"event\":\"axis\"}\n";
-    keep("faulty.jsonl", text);
+    std::string recording = endingIn("faulty", "{\"t\":1.000, \"event\":\"axis\"}");
     std::string out, err;
     EXPECT_EQ(probe({"analyse", recording}, &out, &err), 2);
     EXPECT_NE(err.find(recording + ":"), std::string::npos) << err;
@@ -158,12 +162,7 @@ TEST_F(Planted, AFaultyRecordingIsRefusedWithItsLine) {
 // A number past a double's range is a bad line, in text and as the JSON
 // error document, never the JSON library's exception.
 TEST_F(Planted, ANumberPastADoublesRangeIsABadLine) {
-    std::string recording = pagePath("overflow", ".jsonl");
-    ASSERT_TRUE(writePlantedRecording("clean", recording, 1));
-    FILE* file = fopen(recording.c_str(), "ab");
-    ASSERT_NE(file, nullptr);
-    fputs("{\"t\":1e400, \"event\":\"axis\"}\n", file);
-    fclose(file);
+    std::string recording = endingIn("overflow", "{\"t\":1e400, \"event\":\"axis\"}");
     std::string out, err;
     EXPECT_EQ(probe({"analyse", recording}, &out, &err), 2);
     EXPECT_NE(err.find(recording + ":"), std::string::npos) << err;
