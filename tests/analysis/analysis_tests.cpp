@@ -172,6 +172,19 @@ TEST_F(Planted, ANumberPastADoublesRangeIsABadLine) {
     EXPECT_NE(out.find("\"error\""), std::string::npos) << out;
 }
 
+// A name's control bytes reach the terminal escaped, as the listing shows them.
+TEST_F(Planted, ANamesControlBytesArePrintedEscaped) {
+    std::string path = pagePath("escaped", ".jsonl");
+    keep("escaped.jsonl",
+         "{\"event\":\"recording\", \"recordingVersion\":3, \"devices\":[{\"kind\":\"joystick\", "
+         "\"index\":0, \"name\":\"Pad\\u001b[2J\\\"x\", \"counts\":{\"axes\":2, \"buttons\":1, "
+         "\"povs\":0}}]}\n{\"t\":0, \"event\":\"start\"}\n{\"t\":1, \"event\":\"end\"}\n");
+    std::string out, err;
+    EXPECT_EQ(probe({"analyse", path}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("joystick 0 \"Pad\\x1B[2J\\\"x\"\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+}
+
 // The live view feeds the measures read by read: drift and noise show once
 // the stick has rested a second, before anything ends.
 TEST(LiveMeasures, RestShowsOnceTheStickHasRested) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "recording/quoted_name.h"
+
 namespace {
 
 const char* const kDirections[measures::kPovDirections] = {"N", "NE", "E", "SE",
@@ -150,7 +152,8 @@ void writeAnalysisText(const Analysis& a, std::ostream& out) {
     }
     out << "\n";
     for (const DeviceAnalysis& d : a.devices) {
-        out << kindName(d.device.kind) << " " << d.device.index << " \"" << d.device.name << "\"\n";
+        out << kindName(d.device.kind) << " " << d.device.index << " "
+            << rec::quotedName(d.device.name) << "\n";
         if (d.device.kind == rec::RecordedDevice::kJoystick) {
             writeJoystick(a, d, out);
         } else if (d.device.kind == rec::RecordedDevice::kKeyboard) {
