@@ -2,6 +2,7 @@
 // clean, a faulty one by exactly its fault, whatever the report rate; each
 // axis with or without a centre as its habits show. The recordings stay in
 // bin/habit-recordings for a look.
+#include <ctype.h>
 #include <direct.h>
 #include <math.h>
 
@@ -375,12 +376,26 @@ std::vector<std::string> kindsOf(const std::vector<measures::Finding>& list) {
     return kinds;
 }
 
+// The habit's name as a file's: its letters and digits, each run of
+// anything else a dash.
+std::string fileName(const char* name) {
+    std::string file;
+    for (const char* c = name; *c; ++c) {
+        bool plain = isalnum(static_cast<unsigned char>(*c));
+        if (plain) {
+            file += *c;
+        } else if (!file.empty() && file.back() != '-') {
+            file += '-';
+        }
+    }
+    return file;
+}
+
 TEST(ControllerHabits, EachIsNamedCleanOrByExactlyItsFault) {
     _mkdir(kFolder);
-    int n = 0;
     for (const Habit& habit : habits()) {
         SCOPED_TRACE(habit.name);
-        std::string path = std::string(kFolder) + "/" + std::to_string(n++) + ".jsonl";
+        std::string path = std::string(kFolder) + "/" + fileName(habit.name) + ".jsonl";
         ASSERT_TRUE(writeHabitRecording(habit.recording, path));
         Analysis a;
         std::string error;
