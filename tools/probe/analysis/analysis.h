@@ -1,5 +1,5 @@
 // A recording measured: per device what the measures found, and what the
-// page draws (every read of each joystick, the marks on the time axis).
+// page draws (each joystick's reads traced, the marks on the time axis).
 #pragma once
 
 #include <stdint.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "measures/findings.h"
+#include "analysis/reading_trace.h"
 #include "measures/joystick_measure.h"
 #include "recording/recording.h"
 
@@ -24,7 +25,7 @@ struct Mark {
 
 struct JoystickAnalysis {
     measures::JoystickMeasure measure;
-    std::vector<measures::Reading> readings;  // every moment a change was recorded
+    ReadingTrace trace;  // what the page draws of its reads, in bounded room
     std::vector<measures::Finding> findings;
     std::vector<Mark> marks;
 };
@@ -71,7 +72,7 @@ struct DeviceFilter {
 };
 
 // Reads the recording at path a line at a time and measures it; keepReadings
-// keeps every joystick reading for the page. False, with error naming the
+// traces each joystick's reads for the page. False, with error naming the
 // file and line, on a bad recording.
 bool analyseFile(const std::string& path, const DeviceFilter& filter, bool keepReadings,
                  Analysis* analysis, std::string* error);
