@@ -1,5 +1,6 @@
 #include "analysis/html_parts.h"
 
+#include <math.h>
 #include <stdio.h>
 
 std::string escape(const std::string& text) {
@@ -27,7 +28,8 @@ std::string escape(const std::string& text) {
 
 std::string num(double value) {
     char text[32];
-    snprintf(text, sizeof text, "%.1f", value);
+    // Never "-0.0": a value that rounds to nothing has no sign.
+    snprintf(text, sizeof text, "%.1f", fabs(value) < 0.05 ? 0.0 : value);
     return text;
 }
 

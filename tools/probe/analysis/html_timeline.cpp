@@ -276,7 +276,7 @@ void writeTimeAxis(const TimeScale& ts, int y, std::ostream& out) {
             << y + 5 << "\"/><text data-t=\"" << t << "\" x=\"" << num(x) << "\" y=\"" << y + 19
             << "\">" << t << " s</text>\n";
     }
-    out << "<text class=\"axis-title\" x=\"" << kPlotLeft - 8 << "\" y=\"" << y + 19
+    out << "<text class=\"axis-title\" x=\"" << kPlotLeft - 24 << "\" y=\"" << y + 19
         << "\">time</text>\n</g>\n";
 }
 
@@ -445,15 +445,15 @@ void writeTimeline(const Analysis& a, const DeviceAnalysis& d, int section,
                 << (r.kind == Row::kMarks ? rowLabel(r.mark) : "findings") << "</text>\n";
             for (const Mark* m : r.marks) writeMark(*m, ts, r.top + 3, kRow - 6, "mark", out);
         }
-        // Badges with a time at it, on the row's top; the others in a row
-        // of their own beside the row's name.
+        // Badges with a time at it, on the row's top; the others at the
+        // lane's top left, or beside the row's name.
         int k = 0;
         for (const Badge* b : r.badges) {
             double t = b->finding->t;
             if (t >= 0) {
                 writeBadge(*b, section, ts.x(t), r.kind == Row::kAxis ? r.top + 10 : mid, out);
             } else if (r.kind == Row::kAxis) {
-                writeBadge(*b, section, 16 + kBadgeStep * k++, r.top + kValueTop + 30, out);
+                writeBadge(*b, section, kPlotLeft + 14 + kBadgeStep * k++, r.top + 10, out);
             } else {
                 writeBadge(*b, section, kPlotLeft - 14 - kBadgeStep * k++, mid, out);
             }
