@@ -47,12 +47,22 @@ MEASURE = """<script>
   var insets = Array.prototype.map.call(document.querySelectorAll(".inset"), function (g) {
     return {axis: g.getAttribute("data-axis"), box: box(g.querySelector(".inset-box")),
             centre: box(g.querySelector(".inset-centre")), rest: box(g.querySelector(".inset-rest"))}; });
+  // Text a picture cuts: outside the SVG that holds it.
+  var cut = [];
+  Array.prototype.forEach.call(document.querySelectorAll("svg:not(.swatch):not(.patterns)"), function (svg) {
+    var s = svg.getBoundingClientRect();
+    Array.prototype.forEach.call(svg.querySelectorAll("text"), function (t) {
+      var r = t.getBoundingClientRect();
+      if (r.left < s.left - 1 || r.right > s.right + 1 || r.top < s.top - 1 || r.bottom > s.bottom + 1)
+        cut.push(t.textContent);
+    });
+  });
   var out = document.createElement("pre");
   out.id = "measured";
   out.textContent = JSON.stringify({
     innerWidth: window.innerWidth, scrollWidth: document.documentElement.scrollWidth,
     drawn: all("svg.timeline, .row, .mark, .badge, .inset, .axis-trace, figure, ul.legend, pre.details, .verdict, .findings"),
-    ticks: all("svg.timeline text.tick"), plots: all(".plot"), insets: insets});
+    ticks: all("svg.timeline text.tick"), plots: all(".plot"), insets: insets, cut: cut});
   document.body.appendChild(out);
 })();
 </script>"""
@@ -384,6 +394,8 @@ def check_window(binary, pages, name, page, window, dom, sticks, scale, left, wi
         if e["left"] < -0.5 or e["right"] > m["innerWidth"] + 0.5:
             faults.append("%s from %.0f to %.0f px, outside the window" % (e["cls"], e["left"], e["right"]))
             break
+    if m["cut"]:
+        faults.append("text cut by its picture's edge: %s" % m["cut"][:5])
     small = [t for t in m["ticks"] if t["height"] < 9]
     if small:
         faults.append("tick labels %.1f px tall, too small to read" % small[0]["height"])
