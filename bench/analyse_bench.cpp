@@ -48,8 +48,8 @@ int main() {
         json = jsonOut.str().size();
         page = htmlOut.str().size();
     }
-    size_t recording = static_cast<size_t>(
-        std::ifstream(kFile, std::ios::binary | std::ios::ate).tellg());
+    size_t recording =
+        static_cast<size_t>(std::ifstream(kFile, std::ios::binary | std::ios::ate).tellg());
     remove(kFile);
     printf("voveved-analyse-bench: a %.0f s recording, five runs\n", kSeconds);
     auto row = [](const char* what, const std::vector<double>& v) {

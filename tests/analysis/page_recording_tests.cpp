@@ -78,8 +78,8 @@ TEST(PageRecording, EachEndTagIsEscapedWhereverItFalls) {
 // A page analysed again carries the same recording, not itself.
 TEST(PageRecording, APageGivesTheBlockItCarries) {
     std::string inside = "{\"event\":\"recording\", \"name\":\"<\\/x\"}\n{}\r\n";
-    write("page-recording.html", "<!DOCTYPE html>\n<html><body><pre>text</pre>\n" + block(inside) +
-                                     "</body></html>\n");
+    write("page-recording.html",
+          "<!DOCTYPE html>\n<html><body><pre>text</pre>\n" + block(inside) + "</body></html>\n");
     std::ostringstream out;
     ASSERT_TRUE(writePageRecording("page-recording.html", out));
     EXPECT_EQ(out.str(), block("{\"event\":\"recording\", \"name\":\"<\\/x\"}\n{}\n"));

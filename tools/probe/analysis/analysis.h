@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "measures/findings.h"
 #include "analysis/reading_trace.h"
+#include "measures/findings.h"
 #include "measures/joystick_measure.h"
 #include "recording/recording.h"
 

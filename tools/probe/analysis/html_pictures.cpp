@@ -91,25 +91,31 @@ void writeStick(const DeviceAnalysis& d, int k, int section, double end,
     int left = kBoxLeft, right = kBoxLeft + 2 * kBoxHalf, top = kBoxTop,
         bottom = kBoxTop + 2 * kBoxHalf, cx = kBoxLeft + kBoxHalf, cy = kBoxTop + kBoxHalf;
     out << "<figure class=\"stick\"><svg xmlns=\"http://www.w3.org/2000/svg\" data-stick=\"" << name
-        << "\" viewBox=\"0 0 " << kStickWidth << " " << kStickHeight << "\" width=\""
-        << kStickWidth << "\" height=\"" << kStickHeight << "\">\n<rect class=\"box\" x=\"" << left
-        << "\" y=\"" << top << "\" width=\"" << 2 * kBoxHalf << "\" height=\"" << 2 * kBoxHalf
+        << "\" viewBox=\"0 0 " << kStickWidth << " " << kStickHeight << "\" width=\"" << kStickWidth
+        << "\" height=\"" << kStickHeight << "\">\n<rect class=\"box\" x=\"" << left << "\" y=\""
+        << top << "\" width=\"" << 2 * kBoxHalf << "\" height=\"" << 2 * kBoxHalf
         << "\"/>\n<line class=\"centre\" x1=\"" << left << "\" x2=\"" << right << "\" y1=\"" << cy
         << "\" y2=\"" << cy << "\"/><line class=\"centre\" x1=\"" << cx << "\" x2=\"" << cx
         << "\" y1=\"" << top << "\" y2=\"" << bottom << "\"/>\n";
     // The range on both axes, and their names where they grow.
     out << "<g class=\"stick-ticks\"><text class=\"tick-x\" x=\"" << left << "\" y=\""
-        << bottom + 16 << "\">\xE2\x88\x92" "32768</text><text class=\"tick-x\" x=\"" << cx
-        << "\" y=\"" << bottom + 16 << "\">0</text><text class=\"tick-x\" x=\"" << right
+        << bottom + 16
+        << "\">\xE2\x88\x92"
+           "32768</text><text class=\"tick-x\" x=\""
+        << cx << "\" y=\"" << bottom + 16 << "\">0</text><text class=\"tick-x\" x=\"" << right
         << "\" y=\"" << bottom + 16 << "\">32767</text><text class=\"tick\" x=\"" << left - 6
         << "\" y=\"" << top + 4 << "\">32767</text><text class=\"tick\" x=\"" << left - 6
         << "\" y=\"" << cy + 4 << "\">0</text><text class=\"tick\" x=\"" << left - 6 << "\" y=\""
-        << bottom + 4 << "\">\xE2\x88\x92" "32768</text><text class=\"axis-name\" x=\"" << cx
-        << "\" y=\"" << bottom + 36 << "\">" << xName << " \xE2\x86\x92</text><text "
+        << bottom + 4
+        << "\">\xE2\x88\x92"
+           "32768</text><text class=\"axis-name\" x=\""
+        << cx << "\" y=\"" << bottom + 36 << "\">" << xName << " \xE2\x86\x92</text><text "
         << "class=\"axis-name\" x=\"" << cx << "\" y=\"" << top - 10 << "\">" << yName
-        << " \xE2\x86\x91 (up, as in the chart)</text></g>\n<circle class=\"reference-circle\" cx=\""
-        << cx << "\" cy=\"" << cy << "\" r=\"" << kBoxHalf << "\"/>\n<path class=\"stick-trace\" d=\""
-        << pathOf(j.trace.path(k)) << "\"/>\n<path class=\"gate\" d=\"" << gateOf(s) << "\"/>\n";
+        << " \xE2\x86\x91 (up, as in the chart)</text></g>\n<circle class=\"reference-circle\" "
+           "cx=\""
+        << cx << "\" cy=\"" << cy << "\" r=\"" << kBoxHalf
+        << "\"/>\n<path class=\"stick-trace\" d=\"" << pathOf(j.trace.path(k))
+        << "\"/>\n<path class=\"gate\" d=\"" << gateOf(s) << "\"/>\n";
     for (int i = 0; i < measures::kGateSectors; ++i) {
         const measures::GatePoint& p = s.sector(i);
         if (!p.reached) continue;

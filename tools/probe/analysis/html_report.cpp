@@ -21,11 +21,16 @@ std::string phraseOf(const measures::Finding& f) {
     static const struct {
         const char* kind;
         const char* words;
-    } kWords[] = {{"drift", "drift"},           {"noise", "noise"},
-                  {"reach", "short reach"},     {"squareGate", "a square gate"},
-                  {"unevenGate", "an uneven gate"}, {"chatter", "chatter"},
-                  {"stuck", "stuck"},           {"povSkip", "a POV skip"},
-                  {"stall", "a stall"},         {"readFailure", "failing reads"},
+    } kWords[] = {{"drift", "drift"},
+                  {"noise", "noise"},
+                  {"reach", "short reach"},
+                  {"squareGate", "a square gate"},
+                  {"unevenGate", "an uneven gate"},
+                  {"chatter", "chatter"},
+                  {"stuck", "stuck"},
+                  {"povSkip", "a POV skip"},
+                  {"stall", "a stall"},
+                  {"readFailure", "failing reads"},
                   {"unplug", "an unplug"}};
     std::string words;
     for (const auto& w : kWords) {
@@ -101,7 +106,8 @@ const char kStyle[] =
     ".inset-centre{stroke:#333;stroke-dasharray:6 3}"
     ".inset-trace{fill:none;stroke:#1f5fbf;stroke-width:1}"
     ".inset-rest{stroke:#1d6b1d;stroke-width:2.5}"
-    "svg.timeline .inset-label{font-size:13px;text-anchor:end}svg.timeline .dead-zone-label{text-anchor:start}"
+    "svg.timeline .inset-label{font-size:13px;text-anchor:end}svg.timeline "
+    ".dead-zone-label{text-anchor:start}"
     ".press{fill:#1f8a8a}"
     ".mark-unplug,.shade-unplug{fill:url(#hatch-unplug);stroke:#d0201b}"
     ".mark-plug,.shade-plug{stroke:#2a8f2a;stroke-width:3}"

@@ -11,8 +11,7 @@
 namespace {
 
 // In the chart's own units; the page scales it to its window (viewBox).
-constexpr int kWidth = 1200, kPlotLeft = 160, kPlotWidth = 760, kInsetLeft = 940,
-              kInsetWidth = 250;
+constexpr int kWidth = 1200, kPlotLeft = 160, kPlotWidth = 760, kInsetLeft = 940, kInsetWidth = 250;
 // An axis's lane: its values from kValueTop to kValueTop + 2 * kHalf below
 // the lane's top, the centre between; the inset's frame the same rows.
 constexpr int kLane = 130, kValueTop = 20, kHalf = 50;
@@ -172,7 +171,12 @@ std::string markTitle(const Mark& m) {
 }
 
 struct Row {
-    enum Kind { kAxis, kButton, kMarks, kFindings } kind;
+    enum Kind {
+        kAxis,
+        kButton,
+        kMarks,
+        kFindings
+    } kind;
     int top, height;
     std::string control;  // an axis's or a button's name
     int index = 0;        // the axis or the button
@@ -185,8 +189,12 @@ void writeTicks(int top, std::ostream& out) {
     static const struct {
         int value;
         const char* text;
-    } kTicks[] = {{32767, "32767 \xC2\xB7 +100 %"}, {0, "0 \xC2\xB7 0 %"},
-                  {-32768, "\xE2\x88\x92" "32768 \xC2\xB7 \xE2\x88\x92" "100 %"}};
+    } kTicks[] = {{32767, "32767 \xC2\xB7 +100 %"},
+                  {0, "0 \xC2\xB7 0 %"},
+                  {-32768,
+                   "\xE2\x88\x92"
+                   "32768 \xC2\xB7 \xE2\x88\x92"
+                   "100 %"}};
     ValueScale vs{top + kValueTop + kHalf + 0.0, measures::kHalfRange};
     out << "<g class=\"ticks\">";
     for (const auto& tick : kTicks) {
@@ -212,17 +220,17 @@ void writeInset(const ReadingTrace& trace, int axis, const measures::Rest& rest,
     const char* name = rec::kAxisNames[axis];
     double zoom = measures::kHalfRange / half;
     out << "<g class=\"inset\" data-axis=\"" << name << "\" data-zoom=\"" << num(zoom)
-        << "\" data-half=\"" << num(half) << "\">\n<text class=\"inset-caption\" x=\""
-        << kInsetLeft << "\" y=\"" << top + 14 << "\">" << name << " at rest, zoomed \xC3\x97"
-        << (zoom < 10 ? num(zoom) : std::to_string(lround(zoom))) << "</text>\n<rect class=\"inset-box\" x=\""
-        << kInsetLeft << "\" y=\"" << top + kValueTop << "\" width=\"" << kInsetWidth
-        << "\" height=\"" << 2 * kHalf << "\"/>\n<rect class=\"dead-zone\" data-percent=\""
-        << num(rest.deadZonePercent()) << "\" x=\"" << kInsetLeft << "\" y=\""
-        << num(vs.y(deadZone)) << "\" width=\"" << kInsetWidth << "\" height=\""
-        << num(vs.y(-deadZone) - vs.y(deadZone)) << "\"/>\n";
+        << "\" data-half=\"" << num(half) << "\">\n<text class=\"inset-caption\" x=\"" << kInsetLeft
+        << "\" y=\"" << top + 14 << "\">" << name << " at rest, zoomed \xC3\x97"
+        << (zoom < 10 ? num(zoom) : std::to_string(lround(zoom)))
+        << "</text>\n<rect class=\"inset-box\" x=\"" << kInsetLeft << "\" y=\"" << top + kValueTop
+        << "\" width=\"" << kInsetWidth << "\" height=\"" << 2 * kHalf
+        << "\"/>\n<rect class=\"dead-zone\" data-percent=\"" << num(rest.deadZonePercent())
+        << "\" x=\"" << kInsetLeft << "\" y=\"" << num(vs.y(deadZone)) << "\" width=\""
+        << kInsetWidth << "\" height=\"" << num(vs.y(-deadZone) - vs.y(deadZone)) << "\"/>\n";
     for (double t : {drift, -drift}) {
-        out << "<line class=\"threshold\" x1=\"" << kInsetLeft << "\" x2=\"" << right
-            << "\" y1=\"" << num(vs.y(t)) << "\" y2=\"" << num(vs.y(t)) << "\"/>\n";
+        out << "<line class=\"threshold\" x1=\"" << kInsetLeft << "\" x2=\"" << right << "\" y1=\""
+            << num(vs.y(t)) << "\" y2=\"" << num(vs.y(t)) << "\"/>\n";
     }
     double high = vs.y(rest.high), low = vs.y(rest.low);
     out << "<rect class=\"inset-spread\" x=\"" << kInsetLeft << "\" y=\""
@@ -237,10 +245,11 @@ void writeInset(const ReadingTrace& trace, int axis, const measures::Rest& rest,
         << num(vs.y(rest.value)) << "\"/>\n";
     // The words on the far side of their line from the centre's.
     double restY = vs.y(rest.value) + (rest.value >= 0 ? 13 : -4);
-    out << "<text class=\"inset-label\" x=\"" << right - 4 << "\" y=\"" << num(restY)
-        << "\">rest " << lround(rest.value) << " \xC2\xB7 " << num(rest.offsetPercent())
+    out << "<text class=\"inset-label\" x=\"" << right - 4 << "\" y=\"" << num(restY) << "\">rest "
+        << lround(rest.value) << " \xC2\xB7 " << num(rest.offsetPercent())
         << " %</text>\n<text class=\"inset-label dead-zone-label\" x=\"" << kInsetLeft + 4
-        << "\" y=\"" << num(vs.y(deadZone) - 3 < top + kValueTop + 10 ? vs.y(deadZone) + 12 : vs.y(deadZone) - 3)
+        << "\" y=\""
+        << num(vs.y(deadZone) - 3 < top + kValueTop + 10 ? vs.y(deadZone) + 12 : vs.y(deadZone) - 3)
         << "\">dead zone \xC2\xB1" << num(rest.deadZonePercent()) << " %</text>\n</g>\n";
 }
 
@@ -255,8 +264,8 @@ void writeMark(const Mark& m, const TimeScale& ts, int top, int height, const ch
     }
     // At least two units wide, so that a short stall still shows.
     double width = ts.width(m.seconds);
-    out << "<rect class=\"" << cls << " " << cls << "-" << markName(m.kind) << "\" data-t=\""
-        << m.t << "\" data-seconds=\"" << m.seconds << "\" x=\"" << num(x) << "\" y=\"" << top
+    out << "<rect class=\"" << cls << " " << cls << "-" << markName(m.kind) << "\" data-t=\"" << m.t
+        << "\" data-seconds=\"" << m.seconds << "\" x=\"" << num(x) << "\" y=\"" << top
         << "\" width=\"" << num(width < 2 ? 2 : width) << "\" height=\"" << height << "\"><title>"
         << markTitle(m) << "</title></rect>\n";
 }
@@ -358,8 +367,8 @@ void writeTimeline(const Analysis& a, const DeviceAnalysis& d, int section,
     }
     for (int i = 0; i < j.measure.buttonsSeen(); ++i) {
         if (j.measure.button(i).presses() == 0) continue;
-        rows.push_back({Row::kButton, top, kRow, "button " + std::to_string(i), i, Mark::kUnplug,
-                        {}, {}});
+        rows.push_back(
+            {Row::kButton, top, kRow, "button " + std::to_string(i), i, Mark::kUnplug, {}, {}});
         top += kRow;
     }
     int lanesBottom = top;
@@ -436,8 +445,7 @@ void writeTimeline(const Analysis& a, const DeviceAnalysis& d, int section,
             for (const Press& p : pressesOf(j.trace.buckets(), r.index, a.end)) {
                 double w = ts.width(p.to - p.from);
                 out << "<rect class=\"press\" x=\"" << num(ts.x(p.from)) << "\" y=\"" << r.top + 4
-                    << "\" width=\"" << num(w < 1 ? 1 : w) << "\" height=\"" << kRow - 8
-                    << "\"/>";
+                    << "\" width=\"" << num(w < 1 ? 1 : w) << "\" height=\"" << kRow - 8 << "\"/>";
             }
             out << "\n";
         } else {

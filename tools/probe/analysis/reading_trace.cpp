@@ -31,7 +31,7 @@ TraceBucket TraceBucket::merged(const TraceBucket& a, const TraceBucket& b) {
             m.lowFirst = (m.lowFirst & ~bit) | (b.lowFirst & bit);
         } else {
             // Ties go to a, the earlier.
-            bool lowInB = b.low[i] < a.low[i], highInB = b.high[i] > a.high[i];
+            bool lowInB = b.low[i]<a.low[i], highInB = b.high[i]> a.high[i];
             if (lowInB) m.low[i] = b.low[i];
             if (highInB) m.high[i] = b.high[i];
             unsigned lowFirst = lowInB == highInB ? ((lowInB ? b.lowFirst : a.lowFirst) & bit)
