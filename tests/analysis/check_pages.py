@@ -195,7 +195,7 @@ def recording_facts(path):
                     if d["kind"] == "joystick":
                         key = (d["kind"], d["index"])
                         sticks[key] = {"axes": set(), "gate": {}, "reads": set(), "unplugs": [],
-                                       "plugs": []}
+                                       "plugs": [], "presses": {}}
                         state[key] = {}
                 continue
             if "t" not in event:
@@ -214,9 +214,17 @@ def recording_facts(path):
                 sticks[key]["axes"].add(event["axis"])
                 state[key][event["axis"]] = event["value"]
                 pending.add(key)
+            elif event["event"] == "buttonDown":
+                sticks[key]["presses"].setdefault(event["button"], []).append([event["t"], None])
+            elif event["event"] == "buttonUp":
+                sticks[key]["presses"][event["button"]][-1][1] = event["t"]
             elif event["event"] in ("unplugged", "plugged"):
                 sticks[key]["unplugs" if event["event"] == "unplugged" else "plugs"].append(event["t"])
     flush()
+    for facts in sticks.values():
+        for presses in facts["presses"].values():
+            for p in presses:
+                p[1] = times[-1] if p[1] is None else p[1]
     return sticks, gaps, times[0], times[-1]
 
 
@@ -288,6 +296,28 @@ def check(binary, pages, name):
                 any(p not in facts["reads"] or math.hypot(*p) / 32767.5 < gate[i][0] - 1e-6
                     for i, p in points.items())):
             faults.append("%s %d: the gate's points differ from the recording's furthest reads" % key)
+        # +Y up, as in the chart: the furthest read up is drawn highest.
+        gate_points = dom.having("gate-point", s)
+        if len(gate_points) > 1:
+            top = max(gate_points, key=lambda a: int(a["data-y"]))
+            if float(top["cy"]) > min(float(a["cy"]) for a in gate_points) + 1e-6:
+                faults.append("%s %d: +Y is drawn down in the stick's box" % key)
+        # Each button's bars from its presses to its releases (at least a
+        # unit wide).
+        for button, presses in sorted(facts["presses"].items()):
+            label = [i for i, (t, a, sec) in enumerate(dom.elements) if sec == s and t == "text" and a["text"] == "button %d" % button and not a["swatch"]]
+            bars = []
+            if label:
+                for t, a, sec in dom.elements[label[0] + 1:]:
+                    if "press" not in a["classes"]:
+                        if bars or t == "text":
+                            break
+                        continue
+                    bars.append((float(a["x"]), float(a["x"]) + float(a["width"])))
+            want = [(scale(p[0]), scale(p[1])) for p in presses]
+            if len(bars) != len(want) or any(abs(b[0] - w[0]) > 0.11 or abs(b[1] - w[1]) > max(0.11, 1 - (w[1] - w[0]) + 0.11)
+                                             for b, w in zip(bars, want)):
+                faults.append("%s %d: button %d drawn held %s, the recording %s" % (key + (button, bars, want)))
         for cls, times in (("mark-unplug", facts["unplugs"]), ("mark-plug", facts["plugs"]),
                            ("mark-recorder-gap", gaps)):
             marks = dom.having(cls, s)

@@ -75,7 +75,7 @@ struct DeviceFilter {
 // traces each joystick's reads for the page. False, with error naming the
 // file and line, on a bad recording.
 bool analyseFile(const std::string& path, const DeviceFilter& filter, bool keepReadings,
-                 Analysis* analysis, std::string* error);
+                 Analysis* out, std::string* error);
 
 // The kind's name in the recording ("joystick", "keyboard", "mouse").
 const char* kindName(rec::RecordedDevice::Kind kind);
