@@ -3,6 +3,7 @@
 // their findings are asked for; so must what the page draws of a recording
 // of hours. The heap in use is counted here by replacing the program's
 // operator new.
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -153,6 +154,64 @@ TEST(BoundedTrace, AShortRecordingKeepsEachRead) {
         EXPECT_EQ(b.last[1], r.axes[1]);
     }
     EXPECT_EQ(held, 1000);
+}
+
+// Two neighbours merged hold what one bucket given all their reads holds:
+// the first and last, the least and greatest and which came first, every
+// button down, the last buttons; an axis one of them never saw taken from
+// the other.
+TEST(BoundedTrace, TwoBucketsMergedAreOneOfAllTheirReads) {
+    static const struct {
+        const char* what;
+        std::vector<int> values;  // axis 0, one read each; INT_MIN: axis 0 not known
+        size_t split;             // the first bucket's reads
+    } kCases[] = {
+        {"both extremes in the second, greatest first", {0, 1, 10, -10}, 2},
+        {"both extremes in the second, least first", {0, -1, -10, 10}, 2},
+        {"both in the first, greatest first", {10, -10, 0, 1}, 2},
+        {"least in the first, greatest in the second", {-10, 0, 0, 10}, 2},
+        {"greatest in the first, least in the second", {10, 0, 0, -10}, 2},
+        {"ties go to the earlier", {5, -5, 5, -5}, 2},
+        {"the first empty", {3, -3}, 0},
+        {"the second empty", {3, -3}, 2},
+        {"the axis unknown in the first", {INT_MIN, INT_MIN, 7, -7}, 2},
+        {"the axis unknown in the second", {7, -7, INT_MIN}, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TraceBucket whole, a, b;
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            measures::Reading r;
+            r.t = static_cast<double>(i);
+            r.axesKnown = c.values[i] == INT_MIN ? 0u : 1u;
+            r.axes[0] = c.values[i] == INT_MIN ? 0 : c.values[i];
+            r.buttons = 1u << (i % 3);
+            whole.add(r);
+            (i < c.split ? a : b).add(r);
+        }
+        // The reads' own: the earliest of equal extremes.
+        std::vector<int> known;
+        for (int v : c.values) {
+            if (v != INT_MIN) known.push_back(v);
+        }
+        size_t least = 0, greatest = 0;
+        for (size_t i = 0; i < known.size(); ++i) {
+            if (known[i] < known[least]) least = i;
+            if (known[i] > known[greatest]) greatest = i;
+        }
+        TraceBucket m = TraceBucket::merged(a, b);
+        EXPECT_EQ(m.reads, static_cast<int>(c.values.size()));
+        EXPECT_EQ(m.from, 0);
+        EXPECT_EQ(m.to, static_cast<double>(c.values.size() - 1));
+        EXPECT_EQ(m.axesKnown, 1u);
+        EXPECT_EQ(m.first[0], known.front());
+        EXPECT_EQ(m.low[0], known[least]);
+        EXPECT_EQ(m.high[0], known[greatest]);
+        EXPECT_EQ(m.last[0], known.back());
+        EXPECT_EQ((m.lowFirst & 1u) != 0, least < greatest);
+        EXPECT_EQ(m.buttonsDown, whole.buttonsDown);
+        EXPECT_EQ(m.buttonsLast, whole.buttonsLast);
+    }
 }
 
 }  // namespace

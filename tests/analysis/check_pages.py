@@ -57,12 +57,17 @@ MEASURE = """<script>
         cut.push(t.textContent);
     });
   });
+  // Boxes whose content runs past them, to be scrolled sideways.
+  var scrolled = Array.prototype.filter.call(document.querySelectorAll("body *"), function (e) {
+    return !(e instanceof SVGElement) && e.scrollWidth > e.clientWidth + 1 && e.clientWidth > 0;
+  }).map(function (e) { return e.tagName + "." + e.className; });
   var out = document.createElement("pre");
   out.id = "measured";
   out.textContent = JSON.stringify({
     innerWidth: window.innerWidth, scrollWidth: document.documentElement.scrollWidth,
     drawn: all("svg.timeline, .row, .mark, .badge, .inset, .axis-trace, figure, ul.legend, pre.details, .verdict, .findings"),
-    ticks: all("svg.timeline text.tick"), plots: all(".plot"), insets: insets, cut: cut});
+    ticks: all("svg.timeline text.tick"), plots: all(".plot"), insets: insets, cut: cut,
+    scrolled: scrolled});
   document.body.appendChild(out);
 })();
 </script>"""
@@ -314,8 +319,11 @@ def check(binary, pages, name):
                             break
                         continue
                     bars.append((float(a["x"]), float(a["x"]) + float(a["width"])))
-            want = [(scale(p[0]), scale(p[1])) for p in presses]
-            if len(bars) != len(want) or any(abs(b[0] - w[0]) > 0.11 or abs(b[1] - w[1]) > max(0.11, 1 - (w[1] - w[0]) + 0.11)
+            # A long recording's reads are traced in spans of time: at least
+            # 1024 of them across the plot, each a press may start or end in.
+            want, tolerance = [(scale(p[0]), scale(p[1])) for p in presses], 0.11 + width / 1024
+            if len(bars) != len(want) or any(abs(b[0] - w[0]) > tolerance or
+                                             abs(b[1] - w[1]) > max(tolerance, 1 - (w[1] - w[0]) + 0.11)
                                              for b, w in zip(bars, want)):
                 faults.append("%s %d: button %d drawn held %s, the recording %s" % (key + (button, bars, want)))
         for cls, times in (("mark-unplug", facts["unplugs"]), ("mark-plug", facts["plugs"]),
@@ -398,7 +406,10 @@ def check_badges(dom, s, key, device, scale):
             faults.append("%s %d: finding %d's badge says %r" % (key + (n, target["text"])))
         circle = next((a for t, a, sec in dom.elements if t == "circle" and sec == s and a is not target
                        and dom.elements.index((t, a, sec)) == [x[1] for x in dom.elements].index(target) + 2), None)
-        if f["t"] is not None and f["control"] != "" and circle and abs(float(circle["cx"]) - scale(f["t"])) > 0.11:
+        # A stick's or a POV's badge sits in its picture's corner; any other
+        # with a time, on the chart at that time.
+        on_chart = "/" not in f["control"] and not f["control"].startswith("POV ")
+        if f["t"] is not None and on_chart and circle and abs(float(circle["cx"]) - scale(f["t"])) > 0.11:
             faults.append("%s %d: finding %d's badge at x %s, its time at %.1f" % (key + (n, circle["cx"], scale(f["t"]))))
     return faults
 
@@ -424,6 +435,8 @@ def check_window(binary, pages, name, page, window, dom, sticks, scale, left, wi
         if e["left"] < -0.5 or e["right"] > m["innerWidth"] + 0.5:
             faults.append("%s from %.0f to %.0f px, outside the window" % (e["cls"], e["left"], e["right"]))
             break
+    if m["scrolled"]:
+        faults.append("scrolled sideways inside: %s" % m["scrolled"][:5])
     if m["cut"]:
         faults.append("text cut by its picture's edge: %s" % m["cut"][:5])
     small = [t for t in m["ticks"] if t["height"] < 9]
