@@ -483,7 +483,10 @@ def check_screenshot(width, height, rows, m, dom, sticks, scale, units_left, uni
             faults.append("no unplug mark at x %d of the screenshot" % x)
     for inset in m["insets"]:
         y = round(inset["rest"]["top"] + inset["rest"]["height"] / 2)
-        x0, x1 = round(inset["box"]["left"]) + 2, round(inset["box"]["right"]) - 2
+        x0, x1 = round(inset["box"]["left"]) + 2, min(round(inset["box"]["right"]) - 2, width)
+        if not 1 <= y < height - 1 or x1 <= x0:
+            faults.append("%s's inset outside the screenshot" % inset["axis"])
+            continue
         green = [x for x in range(x0, x1) for yy in (y - 1, y, y + 1)
                  if rows[yy][x][1] > rows[yy][x][0] + 30 and rows[yy][x][1] > rows[yy][x][2] + 30]
         if len(green) < (x1 - x0) // 2:

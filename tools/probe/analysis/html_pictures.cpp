@@ -73,11 +73,13 @@ void writeStickLegend(std::ostream& out) {
     out << "</ul>";
 }
 
+// The badges of the findings that name the picture's control, along its top
+// right corner, clear of its ticks and names.
 void writeCorner(const std::vector<Badge>& badges, const std::string& control, int section,
-                 std::ostream& out) {
+                 int width, std::ostream& out) {
     int k = 0;
     for (const Badge& b : badges) {
-        if (b.finding->control == control) writeBadge(b, section, 12 + 22 * k++, 12, out);
+        if (b.finding->control == control) writeBadge(b, section, width - 12 - 22 * k++, 12, out);
     }
 }
 
@@ -129,7 +131,7 @@ void writeStick(const DeviceAnalysis& d, int k, int section, double end,
         out << "<path class=\"rest-point\" d=\"M" << num(x - 6) << " " << num(y) << "h12M" << num(x)
             << " " << num(y - 6) << "v12\"/>\n";
     }
-    writeCorner(badges, name, section, out);
+    writeCorner(badges, name, section, kStickWidth, out);
     out << "</svg><figcaption>" << name << ": gate " << gateShapeName(s.shape()) << ", "
         << s.sectorsReached() << " of " << measures::kGateSectors << " directions";
     writeStickLegend(out);
@@ -165,7 +167,7 @@ void writeCompass(const measures::PovMeasure& p, int index, int section,
         }
         out << "\n";
     }
-    writeCorner(badges, "POV " + std::to_string(index), section, out);
+    writeCorner(badges, "POV " + std::to_string(index), section, kCompassSize, out);
     out << "</svg><figcaption>POV " << index << ": " << p.skips()
         << " skips; solid: a direction it showed, with how often it was entered; dashed: one "
            "it never showed</figcaption></figure>\n";
