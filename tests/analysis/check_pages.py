@@ -307,8 +307,8 @@ def check(binary, pages, name):
             top = max(gate_points, key=lambda a: int(a["data-y"]))
             if float(top["cy"]) > min(float(a["cy"]) for a in gate_points) + 1e-6:
                 faults.append("%s %d: +Y is drawn down in the stick's box" % key)
-        # Each button's bars from its presses to its releases (at least a
-        # unit wide).
+        # Each button's bars from its presses to its releases (at least two
+        # units wide, to show at any width).
         for button, presses in sorted(facts["presses"].items()):
             label = [i for i, (t, a, sec) in enumerate(dom.elements) if sec == s and t == "text" and a["text"] == "button %d" % button and not a["swatch"]]
             bars = []
@@ -323,7 +323,7 @@ def check(binary, pages, name):
             # 1024 of them across the plot, each a press may start or end in.
             want, tolerance = [(scale(p[0]), scale(p[1])) for p in presses], 0.11 + width / 1024
             if len(bars) != len(want) or any(abs(b[0] - w[0]) > tolerance or
-                                             abs(b[1] - w[1]) > max(tolerance, 1 - (w[1] - w[0]) + 0.11)
+                                             abs(b[1] - w[1]) > max(tolerance, 2 - (w[1] - w[0]) + 0.11)
                                              for b, w in zip(bars, want)):
                 faults.append("%s %d: button %d drawn held %s, the recording %s" % (key + (button, bars, want)))
         for cls, times in (("mark-unplug", facts["unplugs"]), ("mark-plug", facts["plugs"]),

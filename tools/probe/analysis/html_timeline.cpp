@@ -445,7 +445,7 @@ void writeTimeline(const Analysis& a, const DeviceAnalysis& d, int section,
             for (const Press& p : pressesOf(j.trace.buckets(), r.index, a.end)) {
                 double w = ts.width(p.to - p.from);
                 out << "<rect class=\"press\" x=\"" << num(ts.x(p.from)) << "\" y=\"" << r.top + 4
-                    << "\" width=\"" << num(w < 1 ? 1 : w) << "\" height=\"" << kRow - 8 << "\"/>";
+                    << "\" width=\"" << num(w < 2 ? 2 : w) << "\" height=\"" << kRow - 8 << "\"/>";
             }
             out << "\n";
         } else {
