@@ -109,6 +109,28 @@ TEST_F(Planted, TheSampleRecordingGivesItsPage) {
     keep("sample.json", out);
 }
 
+// A second POV that never moves, and two minutes of the first going round
+// (each direction entered 11 times): the page lists the still one rather
+// than drawing it, and shows two-digit counts whole (the browser checks).
+TEST_F(Planted, APovThatNeverMovedIsListedNotDrawn) {
+    std::string recording = pagePath("stillPov", ".jsonl");
+    ASSERT_TRUE(writePlantedRecording("clean", recording, 121));
+    std::ifstream in(recording, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string file = text.str();
+    size_t at = file.find("\"povs\":1}");
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, 9, "\"povs\":2}");
+    std::ofstream(recording, std::ios::binary) << file;
+    std::string out, err;
+    ASSERT_EQ(probe({"analyse", recording, "--html", pagePath("stillPov", ".html")}, &out, &err), 0)
+        << err;
+    ASSERT_EQ(probe({"analyse", recording, "--json"}, &out, &err), 0) << err;
+    keep("stillPov.json", out);
+}
+
 // The keyboard and the mouse beside the stick: counts only, never which keys.
 TEST_F(Planted, KeyboardAndMouseGiveCounts) {
     std::string recording = pagePath("clean", ".jsonl");

@@ -104,7 +104,7 @@ public:
             state_[s].t = now_;
             JoystickAnalysis& j = device(s).joystick;
             j.measure.feed(state_[s]);
-            if (keepReadings_) j.readings.push_back(state_[s]);
+            if (keepReadings_) j.trace.add(state_[s]);
         }
     }
 

@@ -1,5 +1,5 @@
 // A recording measured: per device what the measures found, and what the
-// page draws (every read of each joystick, the marks on the time axis).
+// page draws (each joystick's reads traced, the marks on the time axis).
 #pragma once
 
 #include <stdint.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/reading_trace.h"
 #include "measures/findings.h"
 #include "measures/joystick_measure.h"
 #include "recording/recording.h"
@@ -24,7 +25,7 @@ struct Mark {
 
 struct JoystickAnalysis {
     measures::JoystickMeasure measure;
-    std::vector<measures::Reading> readings;  // every moment a change was recorded
+    ReadingTrace trace;  // what the page draws of its reads, in bounded room
     std::vector<measures::Finding> findings;
     std::vector<measures::Finding> notes;  // no faults: see measures::notesOf
     std::vector<Mark> marks;
@@ -72,10 +73,10 @@ struct DeviceFilter {
 };
 
 // Reads the recording at path a line at a time and measures it; keepReadings
-// keeps every joystick reading for the page. False, with error naming the
+// traces each joystick's reads for the page. False, with error naming the
 // file and line, on a bad recording.
 bool analyseFile(const std::string& path, const DeviceFilter& filter, bool keepReadings,
-                 Analysis* analysis, std::string* error);
+                 Analysis* out, std::string* error);
 
 // The kind's name in the recording ("joystick", "keyboard", "mouse").
 const char* kindName(rec::RecordedDevice::Kind kind);
