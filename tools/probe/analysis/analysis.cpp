@@ -82,6 +82,19 @@ public:
         }
     }
 
+    // The moment's reading of each joystick a change of it came in; also
+    // at the end of a recording cut before its end line.
+    void flush() {
+        for (size_t s = 0; s < pending_.size(); ++s) {
+            if (!pending_[s]) continue;
+            pending_[s] = false;
+            state_[s].t = now_;
+            JoystickAnalysis& j = device(s).joystick;
+            j.measure.feed(state_[s]);
+            if (keepReadings_) j.trace.add(state_[s]);
+        }
+    }
+
 private:
     void add(const rec::RecordedDevice& d) {
         if (filter_.given && (d.kind != filter_.kind || d.index != filter_.index)) {
@@ -96,19 +109,6 @@ private:
         keys_.emplace_back();
     }
 
-public:
-    void flush() {
-        for (size_t s = 0; s < pending_.size(); ++s) {
-            if (!pending_[s]) continue;
-            pending_[s] = false;
-            state_[s].t = now_;
-            JoystickAnalysis& j = device(s).joystick;
-            j.measure.feed(state_[s]);
-            if (keepReadings_) j.trace.add(state_[s]);
-        }
-    }
-
-private:
     DeviceAnalysis& device(size_t s) { return analysis_->devices[s]; }
 
     void joystickChange(int s, const rec::RecordedChange& c) {
