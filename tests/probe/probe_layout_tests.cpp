@@ -143,7 +143,7 @@ TEST(WatchLayout, SticksBoxesShrinkToFitAndAreLeftOutWhenSmall) {
         {120, 40, 11, true, true, true}, {80, 0, 11, false, true, true},
         {80, 32, 11, false, true, true}, {80, 30, 9, false, true, true},
         {80, 28, 7, true, true, true},   {80, 24, 7, true, true, true},
-        {80, 17, 5, true, true, false},  {80, 15, 5, true, false, false},
+        {80, 17, 3, true, true, false},  {80, 15, 3, true, false, false},
         {40, 40, 7, false, true, true},  {30, 40, 5, false, true, true},
         {28, 40, 3, false, true, true},  {80, 12, 0, false, false, false},
     };

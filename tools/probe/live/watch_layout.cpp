@@ -66,14 +66,16 @@ constexpr int kAxisLineFrame = 14;
 // the range: fewer would tell little more than the side of the centre.
 constexpr int kBesideBarCells = 21;
 
-// The axes, POVs and buttons.
-std::vector<std::string> valueLines(const DeviceView& view, int width) {
+// The axes, POVs and buttons; narrow, the POVs and buttons as narrow as the
+// axes' lines, so that what stands beside them stays close.
+std::vector<std::string> valueLines(const DeviceView& view, int width, bool narrow) {
     std::vector<std::string> lines;
     const DeviceReport& info = view.device->info;
     const JoystickValues& values = view.reading.joystick;
     // An odd number of cells, so that 0 falls on the centre mark.
     int barCells = std::min(41, std::max(5, width - kAxisLineFrame));
     barCells -= 1 - barCells % 2;
+    if (narrow) width = std::min(width, kAxisLineFrame + barCells);
     for (int i = 0; i < kJoystickAxisCount; ++i) {
         if (i >= info.axes && !view.axisMoved[i]) {
             continue;
@@ -112,7 +114,7 @@ void joystickLines(Block& block, const DeviceView& view, int width, const Sticks
     std::vector<std::string>& lines = block.lines;
     int sticks = static_cast<int>(shownSticks(view).size());
     if (sticks == 0) {
-        std::vector<std::string> values = valueLines(view, width);
+        std::vector<std::string> values = valueLines(view, width, false);
         lines.insert(lines.end(), values.begin(), values.end());
         return;
     }
@@ -128,7 +130,7 @@ void joystickLines(Block& block, const DeviceView& view, int width, const Sticks
     if (beside) {
         // The values' column as wide as its widest line, the boxes two after.
         std::vector<std::string> values =
-            valueLines(view, width - 2 - stickBoxesWidth(sticks, rows));
+            valueLines(view, width - 2 - stickBoxesWidth(sticks, rows), true);
         std::vector<std::string> boxes = stickBoxes(view, rows);
         size_t column = 0;
         for (const std::string& line : values) column = std::max(column, line.size());
@@ -138,7 +140,7 @@ void joystickLines(Block& block, const DeviceView& view, int width, const Sticks
             lines.push_back(line);
         }
     } else {
-        std::vector<std::string> values = valueLines(view, width);
+        std::vector<std::string> values = valueLines(view, width, false);
         lines.insert(lines.end(), values.begin(), values.end());
         if (rows > 0) {
             for (const std::string& line : stickBoxes(view, rows)) lines.push_back("  " + line);
