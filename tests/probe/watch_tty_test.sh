@@ -6,7 +6,10 @@
 # SIGTERM must each end it with the terminal usable (cursor shown). A virtual
 # joystick held off centre shows as a dot beside its box's centre and its
 # drift once it has rested; unplugged while watched it shows as unplugged
-# and, plugged back, is read again; one plugged later is shown too. Ctrl+C
+# and, plugged back, is read again; one plugged later is shown too, Tab
+# switching between the two. At 80x24, 100x30 and 120x40 a stick resting
+# off centre, then moved round, then let go keeps its box with no blank row
+# between the parts drawn, and its rest's words only while it rests. Ctrl+C
 # ends the event stream with its closing lines on lines of their own, and a
 # recording as a user ends it, with a file that replays.
 # Usage: watch_tty_test.sh BIN_DIR
