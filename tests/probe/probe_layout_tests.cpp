@@ -140,12 +140,13 @@ TEST(WatchLayout, SticksBoxesShrinkToFitAndAreLeftOutWhenSmall) {
         bool allWords;  // every line on gate and rest
         bool allFit;
     } sizes[] = {
-        {120, 40, 11, true, true, true}, {80, 0, 11, false, true, true},
-        {80, 32, 11, false, true, true}, {80, 30, 9, false, true, true},
-        {80, 28, 7, true, true, true},   {80, 24, 7, true, true, true},
-        {80, 17, 3, true, true, false},  {80, 15, 3, true, false, false},
-        {40, 40, 7, false, true, true},  {30, 40, 5, false, true, true},
-        {28, 40, 3, false, true, true},  {80, 12, 0, false, false, false},
+        {120, 40, 11, true, true, true},  {120, 0, 11, false, true, true},
+        {80, 0, 11, false, true, true},   {80, 32, 11, false, true, true},
+        {80, 30, 9, false, true, true},   {80, 28, 7, true, true, true},
+        {80, 24, 7, true, true, true},    {80, 17, 3, true, true, false},
+        {80, 15, 3, true, false, false},  {40, 40, 7, false, true, true},
+        {30, 40, 5, false, true, true},   {28, 40, 3, false, true, true},
+        {80, 12, 0, false, false, false},
     };
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));

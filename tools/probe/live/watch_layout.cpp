@@ -236,11 +236,13 @@ Block blockOf(const DeviceView& view, int width, const SticksShown& sticks) {
     return block;
 }
 
-// The sticks' sizes the layout tries, the most shown first.
-std::vector<SticksShown> sticksSizes() {
+// The sticks' sizes the layout tries, the most shown first. Beside the
+// values the boxes only save rows: a frame without a height (a pipe's)
+// keeps the values' lines plain.
+std::vector<SticksShown> sticksSizes(bool besideToo) {
     std::vector<SticksShown> sizes;
     for (int rows : kBoxRows) {
-        sizes.push_back({rows, true, kAllWords});
+        if (besideToo) sizes.push_back({rows, true, kAllWords});
         sizes.push_back({rows, false, kAllWords});
     }
     sizes.push_back({0, false, kAllWords});
@@ -253,7 +255,7 @@ std::vector<SticksShown> sticksSizes() {
 Block fittedBlock(const DeviceView& view, int width, size_t rows) {
     Block best = blockOf(view, width, {0, false, 0});
     size_t bestWords = 0;
-    for (SticksShown shown : sticksSizes()) {
+    for (SticksShown shown : sticksSizes(true)) {
         Block whole = blockOf(view, width, shown);
         for (size_t words = whole.words + 1; words-- > 0;) {
             shown.words = words;
@@ -313,7 +315,7 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
     std::vector<std::string> lines = headLines(header, devices, selected, true, width);
     std::vector<Block> blocks(devices.size());
     bool allFit = false;
-    for (const SticksShown& shown : sticksSizes()) {
+    for (const SticksShown& shown : sticksSizes(rows > 0)) {
         size_t total = lines.size();
         bool whole = true;
         for (size_t i = 0; i < devices.size(); ++i) {

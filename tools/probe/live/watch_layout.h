@@ -33,7 +33,8 @@ struct FrameHeader {
 // title line, the cursor, and every device when all of each fits,
 // otherwise only devices[selected], with a note on how to switch when there
 // are others. The sticks' boxes take the largest size with which that fits,
-// beside the values when the width lets them; when not all of the one
+// beside the values when the width lets them and there is a height to
+// save; when not all of the one
 // device fits, its boxes and as many of its sticks' words as fit are kept
 // and a line names what is not shown. No line is longer than width, and the
 // frame leaves the window's last row free. When even that does not fit, the
