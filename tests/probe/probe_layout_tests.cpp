@@ -101,9 +101,11 @@ TEST(WatchLayout, TheWindowsLastRowStaysFree) {
 
 // The rows inside the X/Y box of a frame (0: none), and whether it stands
 // beside the values (its top edge on the first axis's line).
+// Beside the values, the boxes stand two cells after the widest of them.
 struct BoxSeen {
     int rows = 0;
     bool beside = false;
+    size_t gap = 0;  // beside: the blank cells before the boxes on the widest line
 };
 BoxSeen boxOf(const std::vector<std::string>& lines) {
     BoxSeen seen;
@@ -111,9 +113,17 @@ BoxSeen boxOf(const std::vector<std::string>& lines) {
         size_t column = lines[i].find("+-X/Y-");
         if (column == std::string::npos) continue;
         seen.beside = lines[i].rfind("  X  [", 0) == 0;
-        while (i + 1 + seen.rows < lines.size() && lines[i + 1 + seen.rows].size() > column &&
-               lines[i + 1 + seen.rows][column] == '|')
-            ++seen.rows;
+        size_t end = i + 1;
+        while (end < lines.size() && lines[end].size() > column && lines[end][column] == '|') ++end;
+        seen.rows = static_cast<int>(end - i - 1);
+        if (seen.beside) {
+            seen.gap = column;
+            for (size_t row = i; row <= end && row < lines.size(); ++row) {
+                size_t last = lines[row].find_last_not_of(' ', column - 1);
+                seen.gap =
+                    std::min(seen.gap, last == std::string::npos ? column : column - 1 - last);
+            }
+        }
         break;
     }
     return seen;
@@ -140,13 +150,24 @@ TEST(WatchLayout, SticksBoxesShrinkToFitAndAreLeftOutWhenSmall) {
         bool allWords;  // every line on gate and rest
         bool allFit;
     } sizes[] = {
-        {120, 40, 11, true, true, true},  {120, 0, 11, false, true, true},
-        {80, 0, 11, false, true, true},   {80, 32, 11, false, true, true},
-        {80, 30, 9, false, true, true},   {80, 28, 7, true, true, true},
-        {80, 24, 7, true, true, true},    {80, 17, 3, true, true, false},
-        {80, 15, 3, true, false, false},  {40, 40, 7, false, true, true},
-        {30, 40, 5, false, true, true},   {28, 40, 3, false, true, true},
+        {120, 40, 11, true, true, true},
+        {120, 0, 11, false, true, true},
+        {80, 0, 11, false, true, true},
+        {80, 32, 11, false, true, true},
+        {80, 30, 9, false, true, true},
+        {80, 28, 7, true, true, true},
+        {80, 24, 7, true, true, true},
+        {80, 17, 3, true, true, false},
+        {80, 15, 3, true, false, false},
+        {40, 40, 7, false, true, true},
+        {30, 40, 5, false, true, true},
+        {28, 40, 3, false, true, true},
         {80, 12, 0, false, false, false},
+        // Boxes that are no taller than the values cost no rows: the largest.
+        {100, 17, 7, true, true, false},
+        // Every device fits without the boxes, but the boxes fit the width:
+        // one device at a time with its boxes.
+        {40, 28, 3, false, true, false},
     };
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
@@ -160,6 +181,7 @@ TEST(WatchLayout, SticksBoxesShrinkToFitAndAreLeftOutWhenSmall) {
         BoxSeen box = boxOf(lines);
         EXPECT_EQ(box.rows, size.boxRows) << text;
         EXPECT_EQ(box.beside, size.beside) << text;
+        EXPECT_EQ(box.gap, box.beside ? 2u : 0u) << text;
         // Both boxes on the same rows, the stick's dot on the right edge.
         EXPECT_EQ(text.find("-+  +-Rx/Ry-") != std::string::npos, size.boxRows > 0) << text;
         EXPECT_EQ(text.find("@|  |") != std::string::npos, size.boxRows > 0) << text;

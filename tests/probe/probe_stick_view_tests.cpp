@@ -163,6 +163,13 @@ TEST(StickView, ARestsWordsShowOnlyWhileTheStickRests) {
         {"swept round and let go",
          [](StickFixture& f, double t) { f.hold(f.pushRound(t, false), 1.2, 1800, 0, 600); }, true},
         {"jolted once", [](StickFixture& f, double t) { f.read(t, 3300, 600); }, true},
+        // Not yet a step: the words do not blink off while the measure waits.
+        {"jolted for two reads",
+         [](StickFixture& f, double t) {
+             f.read(t, 3300, 600);
+             f.read(t + 1.0 / 30, 3300, -600);
+         },
+         true},
         {"jolted and back",
          [](StickFixture& f, double t) {
              f.read(t, 3300, 600);
