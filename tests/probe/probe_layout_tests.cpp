@@ -272,6 +272,32 @@ TEST(WatchLayout, WhatDoesNotFitIsNamedAndLeavesNoBlankRows) {
     }
 }
 
+// A frame cut short names on its last row the parts it cut, as many as fit.
+TEST(WatchLayout, AFrameCutShortNamesWhatItCuts) {
+    Fixture f;
+    WatchedDevice stick = f.devices[0];
+    stick.info.axes = 6;
+    stick.info.buttons = 12;
+    stick.info.povs = 1;
+    std::vector<DeviceView> views = {f.views[0], f.views[5]};
+    views[0].device = &stick;
+    FrameHeader header{1, 30, "cursor 0, 0"};
+    const struct {
+        int width, height;
+        const char* last;
+    } sizes[] = {
+        {80, 12, "  ... 4 more lines (buttons, gates and rests): enlarge the window"},
+        {56, 12, "  ... 4 more lines (buttons, ...): enlarge the window"},
+        {40, 12, "  ... 7 more lines: enlarge the window"},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        std::vector<std::string> lines = layoutFrame(header, views, 0, size.width, size.height);
+        EXPECT_EQ(lines.back(), size.last) << joined(lines);
+        EXPECT_EQ(lines.size(), static_cast<size_t>(size.height - 1)) << joined(lines);
+    }
+}
+
 TEST(WatchLayout, TheSelectedDeviceIsTheOneShown) {
     Fixture f;
     FrameHeader header{1, 30, "cursor 0, 0"};

@@ -66,9 +66,11 @@ constexpr int kAxisLineFrame = 14;
 // the range: fewer would tell little more than the side of the centre.
 constexpr int kBesideBarCells = 21;
 
-// The axes, POVs and buttons; narrow, the POVs and buttons as narrow as the
-// axes' lines, so that what stands beside them stays close.
-std::vector<std::string> valueLines(const DeviceView& view, int width, bool narrow) {
+// The axes, POVs and buttons, each line's part named in what; narrow, the
+// POVs and buttons as narrow as the axes' lines, so that what stands beside
+// them stays close.
+std::vector<std::string> valueLines(const DeviceView& view, int width, bool narrow,
+                                    std::vector<const char*>& what) {
     std::vector<std::string> lines;
     const DeviceReport& info = view.device->info;
     const JoystickValues& values = view.reading.joystick;
@@ -93,17 +95,22 @@ std::vector<std::string> valueLines(const DeviceView& view, int width, bool narr
         povs.push_back(std::to_string(i) + ":" +
                        (pov < 0 ? std::string("centred") : std::to_string(pov) + "deg"));
     }
+    what.assign(lines.size(), "axes");
     if (!povs.empty()) {
         wrapItems(lines, "  POV", povs, width);
     }
+    what.resize(lines.size(), "POVs");
     int buttons = std::min<int32_t>(info.buttons, kJoystickButtonCount);
     if (buttons > 0) buttonLines(lines, values, buttons, width);
+    what.resize(lines.size(), "buttons");
     return lines;
 }
 
-// A device's lines and what of its sticks they leave out.
+// A device's lines, the part each shows, and what of its sticks they leave
+// out.
 struct Block {
     std::vector<std::string> lines;
+    std::vector<const char*> what;
     size_t words = 0;      // the sticks' parts of words it has
     bool dropped = false;  // any of them or the boxes left out
     int boxRows = 0;       // the rows inside its boxes; 0: none drawn
@@ -112,10 +119,12 @@ struct Block {
 
 void joystickLines(Block& block, const DeviceView& view, int width, const SticksShown& shown) {
     std::vector<std::string>& lines = block.lines;
+    std::vector<const char*> what;
     int sticks = static_cast<int>(shownSticks(view).size());
     if (sticks == 0) {
-        std::vector<std::string> values = valueLines(view, width, false);
+        std::vector<std::string> values = valueLines(view, width, false, what);
         lines.insert(lines.end(), values.begin(), values.end());
+        block.what.insert(block.what.end(), what.begin(), what.end());
         return;
     }
     int rows = 0;
@@ -130,7 +139,7 @@ void joystickLines(Block& block, const DeviceView& view, int width, const Sticks
     if (beside) {
         // The values' column as wide as its widest line, the boxes two after.
         std::vector<std::string> values =
-            valueLines(view, width - 2 - stickBoxesWidth(sticks, rows), true);
+            valueLines(view, width - 2 - stickBoxesWidth(sticks, rows), true, what);
         std::vector<std::string> boxes = stickBoxes(view, rows);
         size_t column = 0;
         for (const std::string& line : values) column = std::max(column, line.size());
@@ -138,13 +147,16 @@ void joystickLines(Block& block, const DeviceView& view, int width, const Sticks
             std::string line = i < values.size() ? values[i] : "";
             if (i < boxes.size()) line += std::string(column + 2 - line.size(), ' ') + boxes[i];
             lines.push_back(line);
+            block.what.push_back(i < values.size() ? what[i] : "the stick boxes");
         }
     } else {
-        std::vector<std::string> values = valueLines(view, width, false);
+        std::vector<std::string> values = valueLines(view, width, false, what);
         lines.insert(lines.end(), values.begin(), values.end());
+        block.what.insert(block.what.end(), what.begin(), what.end());
         if (rows > 0) {
             for (const std::string& line : stickBoxes(view, rows)) lines.push_back("  " + line);
         }
+        block.what.resize(lines.size(), "the stick boxes");
     }
     std::vector<StickWords> words = stickWords(view, width);
     block.words = words.size();
@@ -173,6 +185,7 @@ void joystickLines(Block& block, const DeviceView& view, int width, const Sticks
         }
         wrapItems(lines, "  not shown:", noteWords, width, " ");
     }
+    block.what.resize(lines.size(), "gates and rests");
 }
 
 std::string signedNumber(int64_t value) {
@@ -186,6 +199,7 @@ Block blockOf(const DeviceView& view, int width, const SticksShown& sticks) {
     lines.push_back(cut(std::string(kindName(device.kind)) + " #" +
                             std::to_string(device.info.index) + " " + quotedName(device.info.name),
                         width));
+    block.what.push_back("its name");
     if (!device.present) {
         lines.push_back(cut("  unplugged: shown again when it is back", width));
         return block;
@@ -233,6 +247,7 @@ Block blockOf(const DeviceView& view, int width, const SticksShown& sticks) {
             joystickLines(block, view, width, sticks);
             break;
     }
+    block.what.resize(lines.size(), "its state");
     return block;
 }
 
@@ -335,9 +350,11 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
         }
     }
     size_t firstDeviceLine = lines.size();
+    std::vector<const char*> what(lines.size(), nullptr);  // the part each line shows
     for (size_t i = 0; i < blocks.size(); ++i) {
         if (allFit || i == selected) {
             lines.insert(lines.end(), blocks[i].lines.begin(), blocks[i].lines.end());
+            what.insert(what.end(), blocks[i].what.begin(), blocks[i].what.end());
         }
     }
     if (rows > 0 && lines.size() > static_cast<size_t>(rows)) {
@@ -348,12 +365,31 @@ std::vector<std::string> layoutFrame(const FrameHeader& header,
             erased = firstDeviceLine - (keep - 1);
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(keep - 1),
                         lines.begin() + static_cast<std::ptrdiff_t>(firstDeviceLine));
+            what.erase(what.begin() + static_cast<std::ptrdiff_t>(keep - 1),
+                       what.begin() + static_cast<std::ptrdiff_t>(firstDeviceLine));
         }
         size_t hidden = lines.size() - keep + erased;
+        // The parts cut short, as many of their names as the row takes.
+        std::vector<std::string> parts;
+        for (size_t i = keep; i < what.size(); ++i) {
+            if (what[i] != nullptr && (parts.empty() || parts.back() != what[i])) {
+                parts.emplace_back(what[i]);
+            }
+        }
         lines.resize(keep);
-        std::string note = "  ... " + std::to_string(hidden) + " more lines: enlarge the window";
-        lines.push_back(static_cast<int>(note.size()) <= width ? note
-                                                               : cut("window too small", width));
+        std::string counted = "  ... " + std::to_string(hidden) + " more lines";
+        std::string note = cut("window too small", width);
+        for (size_t named = parts.size() + 1; named-- > 0;) {
+            std::string list;
+            for (size_t i = 0; i < named; ++i) list += (i == 0 ? " (" : ", ") + parts[i];
+            if (named > 0) list += named < parts.size() ? ", ...)" : ")";
+            std::string candidate = counted + list + ": enlarge the window";
+            if (static_cast<int>(candidate.size()) <= width) {
+                note = candidate;
+                break;
+            }
+        }
+        lines.push_back(note);
     }
     return lines;
 }

@@ -38,8 +38,8 @@ struct FrameHeader {
 // device fits, its boxes and as many of its sticks' words as fit are kept
 // and a line names what is not shown. No line is longer than width, and the
 // frame leaves the window's last row free. When even that does not fit, the
-// device's first line (which device) is kept and the last line says that
-// the window is too small.
+// device's first line (which device) is kept and the last line says how
+// many lines are cut and which parts, as far as the row takes them.
 std::vector<std::string> layoutFrame(const FrameHeader& header,
                                      const std::vector<DeviceView>& devices, size_t selected,
                                      int width, int height);
