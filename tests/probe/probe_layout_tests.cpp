@@ -1,9 +1,12 @@
 // The live view's frame at the sizes terminals come in.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include "live/console_screen.h"
+#include "live/stick_view.h"
+#include "live/view_measure.h"
 #include "live/watch_layout.h"
 
 namespace {
@@ -96,8 +99,40 @@ TEST(WatchLayout, TheWindowsLastRowStaysFree) {
     EXPECT_NE(joined(exact).find("device 1/2"), std::string::npos) << joined(exact);
 }
 
-// A joystick's sticks get the largest box that lets the frame fit, and the
-// box is left out, then the lines below it, when the window is small.
+// The rows inside the X/Y box of a frame (0: none), and whether it stands
+// beside the values (its top edge on the first axis's line).
+// Beside the values, the boxes stand two cells after the widest of them.
+struct BoxSeen {
+    int rows = 0;
+    bool beside = false;
+    size_t gap = 0;  // beside: the blank cells before the boxes on the widest line
+};
+BoxSeen boxOf(const std::vector<std::string>& lines) {
+    BoxSeen seen;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        size_t column = lines[i].find("+-X/Y-");
+        if (column == std::string::npos) continue;
+        seen.beside = lines[i].rfind("  X  [", 0) == 0;
+        size_t end = i + 1;
+        while (end < lines.size() && lines[end].size() > column && lines[end][column] == '|') ++end;
+        seen.rows = static_cast<int>(end - i - 1);
+        if (seen.beside) {
+            seen.gap = column;
+            for (size_t row = i; row <= end && row < lines.size(); ++row) {
+                size_t last = lines[row].find_last_not_of(' ', column - 1);
+                seen.gap =
+                    std::min(seen.gap, last == std::string::npos ? column : column - 1 - last);
+            }
+        }
+        break;
+    }
+    return seen;
+}
+
+// A joystick's sticks get the largest box that lets the frame fit, beside
+// the values when the width leaves their bars room; when even one device
+// does not fit, it keeps a box and as many of the words as fit with it,
+// and names what it leaves out.
 TEST(WatchLayout, SticksBoxesShrinkToFitAndAreLeftOutWhenSmall) {
     Fixture f;
     WatchedDevice stick = f.devices[0];
@@ -110,14 +145,29 @@ TEST(WatchLayout, SticksBoxesShrinkToFitAndAreLeftOutWhenSmall) {
     FrameHeader header{1, 30, "cursor 0, 0"};
     const struct {
         int width, height;
-        int boxRows;      // rows inside each box; 0: no box
-        bool stickLines;  // the lines on gate and rest
+        int boxRows;  // rows inside each box; 0: no box
+        bool beside;
+        bool allWords;  // every line on gate and rest
         bool allFit;
     } sizes[] = {
-        {120, 40, 11, true, true}, {80, 0, 11, true, true},  {80, 32, 11, true, true},
-        {80, 30, 9, true, true},   {80, 28, 7, true, true},  {80, 26, 5, true, true},
-        {80, 24, 0, true, true},   {80, 17, 0, false, true}, {40, 40, 7, true, true},
-        {30, 40, 5, true, true},   {28, 40, 0, true, true},  {80, 12, 0, false, false},
+        {120, 40, 11, true, true, true},
+        {120, 0, 11, false, true, true},
+        {80, 0, 11, false, true, true},
+        {80, 32, 11, false, true, true},
+        {80, 30, 9, false, true, true},
+        {80, 28, 7, true, true, true},
+        {80, 24, 7, true, true, true},
+        {80, 17, 3, true, true, false},
+        {80, 15, 3, true, false, false},
+        {40, 40, 7, false, true, true},
+        {30, 40, 5, false, true, true},
+        {28, 40, 3, false, true, true},
+        {80, 12, 0, false, false, false},
+        // Boxes that are no taller than the values cost no rows: the largest.
+        {100, 17, 7, true, true, false},
+        // Every device fits without the boxes, but the boxes fit the width:
+        // one device at a time with its boxes.
+        {40, 28, 3, false, true, false},
     };
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
@@ -126,19 +176,125 @@ TEST(WatchLayout, SticksBoxesShrinkToFitAndAreLeftOutWhenSmall) {
         if (size.height > 0) {
             EXPECT_LT(lines.size(), static_cast<size_t>(size.height)) << text;
         }
-        int inside = 0;
-        for (const std::string& line : lines) {
+        for (const std::string& line : lines)
             EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << line;
-            inside += line.rfind("  |", 0) == 0;
-        }
-        EXPECT_EQ(inside, size.boxRows) << text;
+        BoxSeen box = boxOf(lines);
+        EXPECT_EQ(box.rows, size.boxRows) << text;
+        EXPECT_EQ(box.beside, size.beside) << text;
+        EXPECT_EQ(box.gap, box.beside ? 2u : 0u) << text;
         // Both boxes on the same rows, the stick's dot on the right edge.
-        EXPECT_EQ(text.find("  +-X/Y-") != std::string::npos, size.boxRows > 0) << text;
         EXPECT_EQ(text.find("-+  +-Rx/Ry-") != std::string::npos, size.boxRows > 0) << text;
         EXPECT_EQ(text.find("@|  |") != std::string::npos, size.boxRows > 0) << text;
-        EXPECT_EQ(text.find("  X/Y: move the stick round") != std::string::npos, size.stickLines)
+        EXPECT_EQ(text.find("  Rx/Ry: leave the stick") != std::string::npos, size.allWords)
+            << text;
+        // What a kept box leaves out is named (a frame cut short says so
+        // on its last line instead).
+        EXPECT_EQ(text.find("  not shown: ") != std::string::npos,
+                  !size.allWords && size.boxRows > 0)
             << text;
         EXPECT_EQ(text.find("mouse #0") != std::string::npos, size.allFit) << text;
+    }
+}
+
+// A stick measured as a user leaves it: pushed round its gate, then let go
+// off centre with a shaking Y, so that every line on gate and rest is long.
+void pushRoundAndRest(DeviceView& view) {
+    double t = 0;
+    for (int i = 0; i < 360; i += 3, t += 1.0 / 30) {
+        view.reading.joystick.axes[0] = static_cast<int>(32767 * cos(i * 3.14159265 / 180));
+        view.reading.joystick.axes[1] = static_cast<int>(32767 * sin(i * 3.14159265 / 180));
+        measureView(view, t);
+    }
+    for (int i = 0; i < 60; ++i, t += 1.0 / 30) {
+        view.reading.joystick.axes[0] = 1800;
+        view.reading.joystick.axes[1] = i % 2 ? 600 : -600;
+        measureView(view, t);
+    }
+}
+
+// At the sizes terminals come in, watching one joystick or every device: the
+// joystick keeps a box; no row is left blank, neither between parts nor
+// where a part was left out (the first part left out would not fit); what
+// is left out is named, and Tab switches whenever not everything shows.
+TEST(WatchLayout, WhatDoesNotFitIsNamedAndLeavesNoBlankRows) {
+    Fixture f;
+    WatchedDevice stick = f.devices[0];
+    stick.info.axes = 6;
+    stick.info.buttons = 12;
+    stick.info.povs = 1;
+    std::vector<DeviceView> every = {f.views[0], f.views[4], f.views[5]};
+    every[0].device = &stick;
+    pushRoundAndRest(every[0]);
+    FrameHeader header{1, 30, "cursor 0, 0"};
+    const struct {
+        int width, height;
+        bool box;
+    } sizes[] = {{80, 24, true}, {100, 30, true}, {120, 40, true}, {80, 20, true},
+                 {80, 16, true}, {60, 30, true},  {40, 24, true},  {40, 18, false}};
+    for (bool all : {false, true}) {
+        std::vector<DeviceView> views(every.begin(), every.begin() + (all ? 3 : 1));
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
+                         (all ? ", every device" : ", one joystick"));
+            std::vector<std::string> lines = layoutFrame(header, views, 0, size.width, size.height);
+            std::string text = joined(lines);
+            ASSERT_LT(lines.size(), static_cast<size_t>(size.height)) << text;
+            EXPECT_EQ(boxOf(lines).rows > 0, size.box) << text;
+            for (const std::string& line : lines) {
+                EXPECT_LE(line.size(), static_cast<size_t>(size.width)) << text;
+                EXPECT_NE(line.find_first_not_of(' '), std::string::npos) << text;
+            }
+            bool everyDevice = text.find("keyboard #0") != std::string::npos || !all;
+            bool leftOut = text.find("  not shown: ") != std::string::npos;
+            EXPECT_EQ(text.find("Tab/arrows switch") != std::string::npos,
+                      all && (leftOut || !everyDevice))
+                << text;
+            // The parts in order: those shown, then those named left out.
+            size_t unused = size.height - 1 - lines.size();
+            std::string unwrapped = text;  // the note's continuation lines joined
+            for (size_t at; (at = unwrapped.find("\n    ")) != std::string::npos;)
+                unwrapped.replace(at, 5, " ");
+            bool dropping = false;
+            for (const StickWords& part : stickWords(every[0], size.width)) {
+                bool shown = text.find("\n" + part.lines[0] + "\n") != std::string::npos;
+                std::string name = part.stick + (part.rest ? "'s" : "'s gate");
+                if (!shown && !dropping) {
+                    EXPECT_LT(unused, part.lines.size()) << name << " would fit\n" << text;
+                }
+                dropping = dropping || !shown;
+                EXPECT_EQ(shown, !dropping) << name << "\n" << text;
+                if (!shown) {
+                    EXPECT_NE(unwrapped.find(name), std::string::npos) << name << "\n" << text;
+                }
+            }
+            EXPECT_EQ(leftOut, dropping || !size.box) << text;
+        }
+    }
+}
+
+// A frame cut short names on its last row the parts it cut, as many as fit.
+TEST(WatchLayout, AFrameCutShortNamesWhatItCuts) {
+    Fixture f;
+    WatchedDevice stick = f.devices[0];
+    stick.info.axes = 6;
+    stick.info.buttons = 12;
+    stick.info.povs = 1;
+    std::vector<DeviceView> views = {f.views[0], f.views[5]};
+    views[0].device = &stick;
+    FrameHeader header{1, 30, "cursor 0, 0"};
+    const struct {
+        int width, height;
+        const char* last;
+    } sizes[] = {
+        {80, 12, "  ... 4 more lines (buttons, gates and rests): enlarge the window"},
+        {56, 12, "  ... 4 more lines (buttons, ...): enlarge the window"},
+        {40, 12, "  ... 7 more lines: enlarge the window"},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        std::vector<std::string> lines = layoutFrame(header, views, 0, size.width, size.height);
+        EXPECT_EQ(lines.back(), size.last) << joined(lines);
+        EXPECT_EQ(lines.size(), static_cast<size_t>(size.height - 1)) << joined(lines);
     }
 }
 
@@ -164,15 +320,17 @@ TEST(WatchLayout, AJoystickShowsWhatItHasAndEveryButton) {
     view.reading.joystick.buttons[5] = 1;
     view.reading.joystick.axes[5] = 77;  // Rz beyond the count, but it moves
     view.axisMoved[5] = true;
-    std::string text = joined(deviceLines(view, 40));
-    EXPECT_EQ(text,
-              "joystick #1 \"A joystick with a rather lo\n"
-              "  X  [------------#------------]      0\n"
-              "  Y  [------------#------------]      0\n"
-              "  Rz [------------#------------]     77\n"
-              "  buttons\n"
-              "    0   1   2   3   4 [ 5]\n")
-        << text;
+    std::string text = joined(deviceLines(view, 40, {}));
+    // Then the words on X/Y, its box left out.
+    const std::string values =
+        "joystick #1 \"A joystick with a rather lo\n"
+        "  X  [------------#------------]      0\n"
+        "  Y  [------------#------------]      0\n"
+        "  Rz [------------#------------]     77\n"
+        "  buttons\n"
+        "    0   1   2   3   4 [ 5]\n"
+        "  X/Y: move the stick round its edge;\n";
+    EXPECT_EQ(text.substr(0, values.size()), values) << text;
 }
 
 TEST(WatchLayout, FailedOpensAndReadsShowTheCall) {
@@ -181,12 +339,12 @@ TEST(WatchLayout, FailedOpensAndReadsShowTheCall) {
     closed.info.open = -2147024891;
     DeviceView view;
     view.device = &closed;
-    EXPECT_EQ(joined(deviceLines(view, 80)),
+    EXPECT_EQ(joined(deviceLines(view, 80, {})),
               "keyboard #0 \"Keys\"\n"
               "  openDevice(1, 0) -> -2147024891 0x80070005 E_ACCESSDENIED\n");
     view.device = &f.devices[5];
     view.reading.status = kInputLost;
-    EXPECT_EQ(joined(deviceLines(view, 80)),
+    EXPECT_EQ(joined(deviceLines(view, 80, {})),
               "mouse #0 \"Rodent\"\n"
               "  getMouseStateBothMode(0, 0) -> -2000000005 kInputLost\n");
 }
@@ -228,7 +386,7 @@ TEST(WatchLayout, AnUnpluggedDeviceSaysSo) {
     DeviceView view;
     view.device = &gone;
     view.reading.status = kInputLost;
-    EXPECT_EQ(joined(deviceLines(view, 80)),
+    EXPECT_EQ(joined(deviceLines(view, 80, {})),
               "joystick #0 \"A joystick with a rather long product name here\"\n"
               "  unplugged: shown again when it is back\n");
 }

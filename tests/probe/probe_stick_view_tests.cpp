@@ -46,9 +46,11 @@ struct StickFixture {
         }
         return t;
     }
-    std::string text(int width = 80, int boxRows = 0) const {
+    std::string text(int width = 80) const {
         std::string joined;
-        for (const std::string& line : stickLines(view, width, boxRows)) joined += line + "\n";
+        for (const StickWords& part : stickWords(view, width)) {
+            for (const std::string& line : part.lines) joined += line + "\n";
+        }
         return joined;
     }
     std::string finding(const char* kind, const char* control) const {
@@ -94,11 +96,13 @@ TEST(StickView, DriftAndNoiseShowOnceTheStickHasRested) {
     // Wrapped to a narrow window between words, indented, a figure kept
     // with its unit.
     for (int width = 30; width <= 60; ++width) {
-        for (const std::string& line : stickLines(f.view, width, 0)) {
-            EXPECT_LE(line.size(), static_cast<size_t>(width)) << line;
-            EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
-            EXPECT_NE(line.back(), ' ') << line;
-            EXPECT_NE(line.find_first_not_of(' '), line.find('%')) << line;
+        for (const StickWords& part : stickWords(f.view, width)) {
+            for (const std::string& line : part.lines) {
+                EXPECT_LE(line.size(), static_cast<size_t>(width)) << line;
+                EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
+                EXPECT_NE(line.back(), ' ') << line;
+                EXPECT_NE(line.find_first_not_of(' '), line.find('%')) << line;
+            }
         }
     }
 }
@@ -118,7 +122,8 @@ TEST(StickView, AnUnplugEndsTheRest) {
 
 // The view shows the rest under way, not the longest: let go at a new place
 // (moved round, or stepped there), the stick rests there once it has for a
-// second, however long it rested before; a step is no noise.
+// second, however long it rested before, and says nothing of the rest before
+// meanwhile; a step is no noise.
 TEST(StickView, TheRestShownIsTheOneUnderWay) {
     for (bool step : {false, true}) {
         SCOPED_TRACE(step ? "stepped" : "pushed round");
@@ -126,7 +131,9 @@ TEST(StickView, TheRestShownIsTheOneUnderWay) {
         double t = f.hold(0, 5, 0, 0, 20);
         if (!step) t = f.pushRound(t, false);
         t = f.hold(t, 0.5, 1800, 0, 20);
-        EXPECT_NE(f.text(200).find("X rests at 0, 0.0 %"), std::string::npos) << f.text(200);
+        std::string moved = f.text(200);
+        EXPECT_EQ(moved.find("rests at"), std::string::npos) << moved;
+        EXPECT_NE(moved.find("  X/Y: leave the stick alone for 1 s"), std::string::npos) << moved;
         f.hold(t, 0.7, 1800, 0, 20);
         std::string text = f.text(200);
         EXPECT_NE(
@@ -135,6 +142,62 @@ TEST(StickView, TheRestShownIsTheOneUnderWay) {
             std::string::npos)
             << text;
         EXPECT_EQ(text.find("shakes"), std::string::npos) << text;
+    }
+}
+
+// A rest's words (its value, drift, noise) are on only while the stick
+// rests: gone from the first reads that move it on, back a second after it
+// is let go; a jolt that comes back at once is part of the rest.
+TEST(StickView, ARestsWordsShowOnlyWhileTheStickRests) {
+    const struct {
+        const char* what;
+        void (*after)(StickFixture&, double);  // from a rest of 2 s at 1800, noisy
+        bool shown;
+    } cases[] = {
+        {"left alone", [](StickFixture& f, double t) { f.hold(t, 0.5, 1800, 0, 600); }, true},
+        {"swept round", [](StickFixture& f, double t) { f.pushRound(t, false); }, false},
+        {"swept half round",
+         [](StickFixture& f, double t) {
+             for (int i = 0; i < 180; i += 6, t += 1.0 / 30)
+                 f.read(t, static_cast<int>(32767 * cos(i * kRadian)),
+                        static_cast<int>(32767 * sin(i * kRadian)));
+         },
+         false},
+        {"swept round and let go",
+         [](StickFixture& f, double t) { f.hold(f.pushRound(t, false), 1.2, 1800, 0, 600); }, true},
+        {"jolted once", [](StickFixture& f, double t) { f.read(t, 3300, 600); }, true},
+        // Not yet a step: the words do not blink off while the measure waits.
+        {"jolted for two reads",
+         [](StickFixture& f, double t) {
+             f.read(t, 3300, 600);
+             f.read(t + 1.0 / 30, 3300, -600);
+         },
+         true},
+        {"jolted and back",
+         [](StickFixture& f, double t) {
+             f.read(t, 3300, 600);
+             f.read(t + 1.0 / 30, 1800, -600);
+         },
+         true},
+        {"stepped and left there", [](StickFixture& f, double t) { f.hold(t, 0.5, 3300, 0); },
+         false},
+        {"pushed and held", [](StickFixture& f, double t) { f.hold(t, 0.3, 32767, 0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StickFixture f;
+        double t = f.hold(0, 2, 1800, 0, 600);
+        std::string rested = f.text(200);
+        ASSERT_NE(rested.find("    X rests at 1800"), std::string::npos) << rested;
+        std::string noise = f.finding("noise", "Y");
+        ASSERT_NE(noise, "");
+        ASSERT_NE(rested.find(noise), std::string::npos) << rested;
+        c.after(f, t);
+        std::string text = f.text(200);
+        EXPECT_EQ(text.find("    X rests at") != std::string::npos, c.shown) << text;
+        EXPECT_EQ(text.find("    Y ") != std::string::npos, c.shown) << text;
+        EXPECT_EQ(text.find("  X/Y: leave the stick alone for 1 s") != std::string::npos, !c.shown)
+            << text;
     }
 }
 

@@ -6,7 +6,10 @@
 # SIGTERM must each end it with the terminal usable (cursor shown). A virtual
 # joystick held off centre shows as a dot beside its box's centre and its
 # drift once it has rested; unplugged while watched it shows as unplugged
-# and, plugged back, is read again; one plugged later is shown too. Ctrl+C
+# and, plugged back, is read again; one plugged later is shown too, Tab
+# switching between the two. At 80x24, 100x30 and 120x40 a stick resting
+# off centre, then moved round, then let go keeps its box with no blank row
+# between the parts drawn, and its rest's words only while it rests. Ctrl+C
 # ends the event stream with its closing lines on lines of their own, and a
 # recording as a user ends it, with a file that replays.
 # Usage: watch_tty_test.sh BIN_DIR
@@ -103,11 +106,11 @@ wait_for '^  X  \['
 # box's centre, its drift named with the threshold once it has rested a
 # second. (A step smaller than the rest band would belong to the rest.)
 joystick set "$first" --axis X 20000 >/dev/null
-wait_for '^  X  \[.*\]  20000$'
+wait_for '^  X  \[.*\]  20000\( \|$\)'
 joystick set "$first" --axis X 1800 >/dev/null
 wait_for '^    drift: X rests at 1800, 5\.5 % of half its range off centre, beyond 2 %$'
-screen | grep -q '^  +-X/Y-*+  +-Rx/Ry-*+$' || fail "no stick boxes"
-screen | grep -q '^  |[ .]*+@[ .]*|  |[ .]*@[ .]*|$' || fail "the dot is not right of the centre"
+screen | grep -q '  +-X/Y-*+  +-Rx/Ry-*+$' || fail "no stick boxes"
+screen | grep -q '  |[ .]*+@[ .]*|  |[ .]*@[ .]*|$' || fail "the dot is not right of the centre"
 screen | grep -q '^    Y rests at 0, 0\.0 % of half its range' || fail "no rest of Y"
 screen | grep -q '^  X/Y: move the stick round its edge' || fail "no gate hint"
 echo "$size: the stick's drift shown"
@@ -116,10 +119,21 @@ wait_for '^  unplugged: shown again when it is back'
 screen | grep -q 'keyboard #0 "Wine Keyboard"' || fail "the keyboard left the view"
 joystick plug --name "Tty Stick" >/dev/null
 joystick plug --name "Second Stick" >/dev/null
-# DirectInput's order, and with it the indices, need not follow the plugging.
-wait_for 'joystick #[01] "Second Stick"'
-screen | grep -q 'unplugged' && fail "the joystick plugged back is not read"
-screen | grep -q 'getJoystickState' && fail "a failed read shows"
+# Two joysticks with their sticks do not fit together: one device at a time,
+# Tab to the next, each joystick once. DirectInput's order, and with it the indices, need not
+# follow the plugging.
+wait_for 'device 1/4  Tab/arrows switch'
+rm -f "$bin/tty-sticks.txt"
+for shown in 1 2 3 4; do
+    wait_for "device $shown/4"
+    screen | grep -q 'unplugged' && fail "the joystick plugged back is not read"
+    screen | grep -q 'getJoystickState' && fail "a failed read shows"
+    screen | sed -n 's/^joystick #[01] "\(.*\)"$/\1/p' >>"$bin/tty-sticks.txt"
+    tmx send-keys -t view Tab
+done
+[ "$(sort "$bin/tty-sticks.txt" | tr '\n' ' ')" = "Second Stick Tty Stick " ] ||
+    fail "Tab does not show both joysticks: $(cat "$bin/tty-sticks.txt")"
+rm -f "$bin/tty-sticks.txt"
 tmx send-keys -t view q
 wait_for '^exit='
 screen | grep -q '^exit=0' || fail "exit code"
@@ -127,6 +141,78 @@ screen | grep -q '^closeObject(0, 1) -> 0 kInputOk' || fail "both joysticks not 
 joystick unplug all
 tmx kill-session -t view
 echo "$size: ok"
+
+# The sticks at the sizes terminals come in, watching every device and one
+# joystick: a stick left off centre rests there, then moved round it does
+# not, and let go at the centre it rests again. The box stays on the screen,
+# no row is blank between the parts drawn, and the rest's words are on only
+# while the stick rests.
+# Fails unless the frame has a stick box with rows inside and no blank row
+# above its last line.
+check_sticks_frame() {
+    # Z/Rz, moved with the others, may have a box of its own after them.
+    screen | grep -q '+-X/Y-*+  +-Rx/Ry-*+' || fail "no stick boxes: $1"
+    [ "$(screen | grep -c '|[ .+@]*|  |[ .+@]*|')" -ge 3 ] || fail "no rows inside the boxes: $1"
+    screen | awk 'NF { if (blank) bad = 1; seen = 1 } !NF && seen { blank = 1 } END { exit bad }' ||
+        fail "a blank row between the parts drawn: $1"
+}
+# switching: whether the resting stick's frame is too much for the window
+# with every device, so that one is shown at a time.
+check_sticks() {
+    width=$1 height=$2 device=$3 switching=$4
+    size="${width}x${height}, sticks, ${device:-every device}"
+    # Fewer buttons than the default, as a gamepad has.
+    id=$(joystick plug --name "Round Stick" --buttons 12 | tr -d '\r')
+    tmx new-session -d -s view -x "$width" -y "$height" \
+        "cd '$bin'; wine voveved-probe.exe --watch $device; echo \"exit=\$?\"; sleep 60"
+    wait_for 'joystick #0 "Round Stick"'
+    joystick set "$id" --axis X 1800 >/dev/null
+    wait_for '^    drift: X rests at 1800, 5\.5 % of half its range off centre, beyond 2 %$'
+    check_sticks_frame "resting off centre"
+    long=$(tmx capture-pane -p -J -t view | awk -v w="$width" 'length($0) > w' | head -n 1)
+    [ -z "$long" ] || fail "a line wraps: $long"
+    if [ "$switching" = no ]; then
+        screen | grep -q 'keyboard #0 "Wine Keyboard"' || fail "not every device shown"
+        screen | grep -q 'Tab/arrows switch' && fail "a note on switching with every device shown"
+    elif [ -z "$device" ]; then
+        # Not everything fits: Tab shows the next device, p the one before.
+        screen | grep -q 'device 1/3  Tab/arrows switch' || fail "no note on switching"
+        tmx send-keys -t view Tab
+        wait_for 'keyboard #0 "Wine Keyboard"'
+        screen | grep -q 'joystick #0' && fail "Tab did not switch"
+        tmx send-keys -t view p
+        wait_for 'joystick #0 "Round Stick"'
+    fi
+    # Moved round: the rest's words go, and stay gone while it moves.
+    joystick pattern "$id" 5 >/dev/null &
+    moving=$!
+    tries=0
+    while screen | grep -q 'rests at'; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || fail "the rest's words stay while the stick moves"
+        sleep 0.1
+    done
+    wait_for '^  X/Y: leave the stick alone for 1 s to measure its rest'
+    while kill -0 "$moving" 2>/dev/null; do
+        ! screen | grep -q 'rests at' || fail "the rest's words came back while the stick moves"
+        check_sticks_frame "moving"
+        sleep 0.2
+    done
+    wait "$moving" || fail "the pattern failed"
+    # Let go at the centre: it rests there.
+    wait_for '^    X rests at 0, 0\.0 % of half its range'
+    check_sticks_frame "let go"
+    tmx send-keys -t view q
+    wait_for '^exit='
+    screen | grep -q '^exit=0' || fail "exit code"
+    tmx kill-session -t view
+    joystick unplug all
+    echo "$size: ok"
+}
+check_sticks 80 24 "" yes
+check_sticks 80 24 "--device joystick:0" -
+check_sticks 100 30 "" no
+check_sticks 120 40 "" no
 
 # The event stream ended by Ctrl+C: the terminal echoes ^C, and the closing
 # lines start on a line of their own.

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "measures/findings.h"
+#include "measures/thresholds.h"
 
 namespace {
 
@@ -71,14 +72,21 @@ std::string gateLine(const JoystickMeasure& m, int k, const std::vector<Finding>
     return text;
 }
 
-void restLines(std::vector<std::string>& lines, const JoystickMeasure& m, int k,
-               const std::vector<Finding>& found, int width) {
+// Whether the rest the measure picked is the one under way. A rest that
+// ended is history once the stick moved on; the measure holds a step for
+// kStepSeconds before it counts it one, and reports the rest before it as
+// ended at the step meanwhile, so a rest that ended as recently is still on.
+bool restsNow(const measures::Rest& rest, double now) {
+    return rest.found && now - (rest.start + rest.seconds) <= measures::kStepSeconds;
+}
+
+std::vector<std::string> restLines(const JoystickMeasure& m, int k,
+                                   const std::vector<Finding>& found, int width) {
+    std::vector<std::string> lines;
     double now = m.lastRead();
-    bool any = false;
     for (int axis : measures::kStickAxes[k]) {
         measures::Rest rest = m.rest(axis, now, measures::RestPick::latest);
-        if (!rest.found) continue;
-        any = true;
+        if (!restsNow(rest, now)) continue;
         const char* name = rec::kAxisNames[axis];
         const Finding* drift = findingOf(found, "drift", name);
         const Finding* noise = findingOf(found, "noise", name);
@@ -94,13 +102,14 @@ void restLines(std::vector<std::string>& lines, const JoystickMeasure& m, int k,
             wrapText(lines, text, 4, width);
         }
     }
-    if (!any) {
+    if (lines.empty()) {
         char text[200];
         snprintf(text, sizeof text,
                  "%s: leave the stick alone for %g s to measure its rest (drift, noise)",
                  measures::stickName(k).c_str(), measures::kRestSeconds);
         wrapText(lines, text, 2, width);
     }
+    return lines;
 }
 
 bool shown(const DeviceView& view, int axis) {
@@ -139,38 +148,35 @@ std::vector<std::string> stickBox(const std::string& name, const measures::Stick
     return box;
 }
 
-std::vector<std::string> stickLines(const DeviceView& view, int width, int boxRows) {
-    std::vector<std::string> lines;
-    std::vector<int> sticks = shownSticks(view);
-    if (sticks.empty()) return lines;
+int stickBoxesWidth(int count, int rows) {
+    return count * (2 * rows + 3) + (count - 1) * 2;
+}
+
+std::vector<std::string> stickBoxes(const DeviceView& view, int rows) {
+    std::vector<std::string> lines(rows + 2);
+    const int32_t* axes = view.reading.joystick.axes;
+    for (int k : shownSticks(view)) {
+        std::vector<std::string> box =
+            stickBox(measures::stickName(k), view.measure.stick(k),
+                     axes[measures::kStickAxes[k][0]], axes[measures::kStickAxes[k][1]], rows);
+        for (size_t i = 0; i < box.size(); ++i) {
+            lines[i] += (lines[i].empty() ? "" : "  ") + box[i];
+        }
+    }
+    return lines;
+}
+
+std::vector<StickWords> stickWords(const DeviceView& view, int width) {
     const JoystickMeasure& m = view.measure;
-    int n = static_cast<int>(sticks.size());
-    int rows = 0;
-    for (int r : kBoxRows) {
-        // Two cells of indent, each box two wider than its inside, two apart.
-        if (r <= boxRows && 2 + n * (2 * r + 3) + (n - 1) * 2 <= width) {
-            rows = r;
-            break;
-        }
-    }
-    if (rows > 0) {
-        lines.assign(rows + 2, "  ");
-        for (int k : sticks) {
-            const int32_t* axes = view.reading.joystick.axes;
-            std::vector<std::string> box =
-                stickBox(measures::stickName(k), m.stick(k), axes[measures::kStickAxes[k][0]],
-                         axes[measures::kStickAxes[k][1]], rows);
-            for (size_t i = 0; i < box.size(); ++i) {
-                lines[i] += (lines[i].size() > 2 ? "  " : "") + box[i];
-            }
-        }
-    }
     // The rest under way (or the latest), not the longest: the view follows
     // the stick let go at a new place.
     std::vector<Finding> found = measures::findingsOf(m, m.lastRead(), measures::RestPick::latest);
-    for (int k : sticks) {
-        wrapText(lines, gateLine(m, k, found), 2, width);
-        restLines(lines, m, k, found, width);
+    std::vector<StickWords> parts;
+    for (int k : shownSticks(view)) {
+        StickWords gate{measures::stickName(k), false, {}};
+        wrapText(gate.lines, gateLine(m, k, found), 2, width);
+        parts.push_back(gate);
+        parts.push_back({gate.stick, true, restLines(m, k, found, width)});
     }
-    return lines;
+    return parts;
 }

@@ -30,20 +30,34 @@ struct FrameHeader {
 };
 
 // The frame for a window of width (above 0) and height (0: no limit): a
-// title line, the cursor, and every device when all fit, otherwise only
-// devices[selected] with a note on how to switch. The sticks' boxes take
-// the largest size with which that fits, or are left out. No line is longer than
-// width, and the frame leaves the window's last row free. When even the one
-// device does not fit, its first line (which device) is kept and the last
-// line says that the window is too small.
+// title line, the cursor, and every device when all of each fits,
+// otherwise only devices[selected], with a note on how to switch when there
+// are others. The sticks' boxes take the largest size with which that fits,
+// beside the values when the width lets them and there is a height to
+// save; when not all of the one
+// device fits, its boxes and as many of its sticks' words as fit are kept
+// and a line names what is not shown. No line is longer than width, and the
+// frame leaves the window's last row free. When even that does not fit, the
+// device's first line (which device) is kept and the last line says how
+// many lines are cut and which parts, as far as the row takes them.
 std::vector<std::string> layoutFrame(const FrameHeader& header,
                                      const std::vector<DeviceView>& devices, size_t selected,
                                      int width, int height);
 
-// How much of a joystick's sticks its lines show: each stick's box with
-// boxRows rows inside it and the lines on its gate and rest below; with
-// boxRows 0 those lines alone; with kNoSticks nothing.
-constexpr int kNoSticks = -1;
+constexpr size_t kAllWords = static_cast<size_t>(-1);
 
-// The lines of one device.
-std::vector<std::string> deviceLines(const DeviceView& view, int width, int boxRows = kNoSticks);
+// How much of a joystick's sticks its lines show.
+struct SticksShown {
+    // Rows inside each box (one of kBoxRows, or the largest below it that
+    // fits the width); 0: no boxes.
+    int boxRows = 0;
+    // The boxes beside the values, when the width leaves the values' bars
+    // room; else under them.
+    bool beside = false;
+    // How many of the sticks' parts of words (stick_view.h), in order.
+    size_t words = kAllWords;
+};
+
+// The lines of one device, ending, when it leaves out any of its sticks'
+// boxes or words, with a line that names what is not shown.
+std::vector<std::string> deviceLines(const DeviceView& view, int width, const SticksShown& sticks);
