@@ -13,12 +13,14 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "injected_input.h"
 #include "listed_joysticks.h"
 #include "recorded_name.h"
+#include "replay_progress.h"
 #include "replay_schedule.h"
 #include "virtual_joystick.h"
 #include "voveved.h"
@@ -238,12 +240,6 @@ bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
     return true;
 }
 
-void showProgress(double t, double total, size_t done, size_t all) {
-    if (t > total) t = total;
-    fprintf(stdout, "\rreplay %7.1f / %.1f s  %zu / %zu changes   ", t, total, done, all);
-    fflush(stdout);
-}
-
 }  // namespace
 
 int replay(const Recording& recording, const ReplayOptions& options) {
@@ -326,22 +322,19 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                    static_cast<double>(frequency.QuadPart);
         };
         ReplaySchedule schedule(options.speed);
-        double lastShown = -1;
+        std::optional<ReplayProgress> progress;
+        if (options.progress) progress.emplace(total, changes.size());
         size_t done = 0;
         for (size_t i = 0; i < changes.size() && !gStop;) {
             double due = schedule.due(changes[i].t);
             while (!gStop) {
                 double left = due - elapsed();
                 if (left <= 0) break;
-                if (options.progress && elapsed() - lastShown >= 0.25) {
-                    lastShown = elapsed();
-                    showProgress(schedule.recordedAt(lastShown), total, i, changes.size());
-                }
+                if (progress) progress->at(schedule.recordedAt(elapsed()), i);
                 // Waits are coarse: the last millisecond is waited out.
                 if (left > 0.002) waitFor(std::min(left - 0.001, 0.25));
             }
             if (gStop) break;
-            // Late or not, the moment's state lasts its recorded length from here.
             schedule.sent(changes[i].t, elapsed());
             // The changes of one moment go together, a joystick's in one report.
             size_t end = i;
@@ -359,19 +352,19 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             }
             i = done = end;
         }
-        if (options.progress) {
+        if (progress) {
             // Where it stopped, or the end.
             bool stopped = gStop;
-            showProgress(stopped ? schedule.recordedAt(elapsed()) : total, total,
-                         stopped ? done : changes.size(), changes.size());
-            fputs("\n", stdout);
+            progress->at(stopped ? schedule.recordedAt(elapsed()) : total,
+                         stopped ? done : changes.size());
+            progress.reset();
         }
         // A maintainer comparing times needs to know the replay ran late.
         if (schedule.slip() >= 0.001)
             fprintf(stderr,
                     "voveved-virtual-devices: the replay fell behind and ran %.0f ms longer "
-                    "than recorded (each state kept its recorded length)\n",
-                    schedule.slip() * 1000);
+                    "than recorded (it is never more than %.0f ms behind)\n",
+                    schedule.slip() * 1000, kSlipBound * 1000);
         // Readers poll: give them the last state before it is unplugged.
         waitFor(0.3);
         if (input.failed()) {

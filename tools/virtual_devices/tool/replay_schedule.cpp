@@ -1,10 +1,24 @@
 #include "replay_schedule.h"
 
+#include <algorithm>
+
 namespace vjoy {
 
+double ReplaySchedule::due(double t) const {
+    if (speed_ <= 0) return 0;
+    double onTime = t / speed_;
+    if (!any_) return onTime;
+    double length = onTime - lastT_ / speed_;
+    double kept = lastSent_ + std::min(length, bound_);
+    return std::max(onTime, std::min(kept, onTime + bound_));
+}
+
 void ReplaySchedule::sent(double t, double sentAt) {
-    double late = sentAt - due(t);
-    if (speed_ > 0 && late > 0) slip_ += late;
+    if (speed_ <= 0) return;
+    slip_ = due(t) - t / speed_;
+    any_ = true;
+    lastT_ = t;
+    lastSent_ = sentAt;
 }
 
 double ReplaySchedule::recordedAt(double elapsed) const {
