@@ -30,7 +30,9 @@ def changes(path):
     with open(path) as recording:
         lines = [json.loads(line) for line in recording]
     gaps = [(line["t"] - line["seconds"], line["t"]) for line in lines if line.get("event") == "gap"]
-    timed = [line for line in lines if "t" in line and line["event"] not in ("readFailed", "readOk", "gap")]
+    # The first and last lines carry a time too (format 3) but name no device.
+    timed = [line for line in lines
+             if "t" in line and "kind" in line and line["event"] not in ("readFailed", "readOk", "gap")]
     for line in timed:
         event, device = line["event"], (line["kind"], line["index"])
         if event in ("motion", "wheel"):
