@@ -25,7 +25,7 @@ Recording read(const char* name) {
 
 TEST(RecordingReaderTest, RefusesEachBadRecordingByItsLineAndFault) {
     const std::pair<const char*, const char*> cases[] = {
-        {"bad-version-0.jsonl", ":1: recordingVersion 0 is unknown (this replay reads 1 to 2)"},
+        {"bad-version-0.jsonl", ":1: recordingVersion 0 is unknown (this replay reads 1 to 3)"},
         {"bad-axis-32768.jsonl", ":2: \"value\" needs a whole number from -32768 to 32767"},
         {"bad-pov-one-past.jsonl", ":2: joystick #0 has 1 POVs: \"pov\" is out of range"},
         {"bad-start-after-change.jsonl", ":3: a start line after a change"},

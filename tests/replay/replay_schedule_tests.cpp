@@ -33,11 +33,15 @@ const Case kCases[] = {
     {"long state keeps the bound", 1, {{0, 0, 0}, {10, 30, 10}, {50, 60, 60}}, 10},
     {"long state gives back all", 1, {{0, 0, 0}, {10, 25, 10}, {100, 100, 100}}, 0},
     // Woken 190 ms late: the next state is cut, the schedule 30 ms behind.
-    {"never more than the bound behind", 1,
-     {{0, 0, 0}, {10, 200, 10}, {15, 45, 45}, {20, 50, 50}}, 30},
+    {"never more than the bound behind",
+     1,
+     {{0, 0, 0}, {10, 200, 10}, {15, 45, 45}, {20, 50, 50}},
+     30},
     // Each moment sent 8 ms after it was due: the slip grows to the bound, no further.
-    {"late every time", 1,
-     {{0, 8, 0}, {10, 26, 18}, {20, 44, 36}, {30, 62, 54}, {40, 78, 70}, {50, 88, 80}}, 30},
+    {"late every time",
+     1,
+     {{0, 8, 0}, {10, 26, 18}, {20, 44, 36}, {30, 62, 54}, {40, 78, 70}, {50, 88, 80}},
+     30},
     {"scaled by the speed", 0.25, {{0, 0, 0}, {5, 30, 20}, {10, 50, 50}}, 10},
     {"speed 0", 0, {{0, 0, 0}, {5, 3, 0}, {10, 90, 0}}, 0},
 };

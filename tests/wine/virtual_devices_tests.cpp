@@ -311,8 +311,8 @@ TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
         {"", ":1: the file is empty"},
         {"not json\n", ":1: not JSON"},
         {"{\"event\":\"start\"}\n", ":1: not a recording"},
-        {"{\"event\":\"recording\", \"recordingVersion\":3, \"devices\":[]}\n",
-         ":1: recordingVersion 3 is unknown (this replay reads 1 to 2)"},
+        {"{\"event\":\"recording\", \"recordingVersion\":4, \"devices\":[]}\n",
+         ":1: recordingVersion 4 is unknown (this replay reads 1 to 3)"},
         {description + axis +
              "{\"t\":0.400, \"event\":\"axis\", \"kind\":\"joystick\", \"index\":0, "
              "\"axis\":\"Y\", \"value\":1}\n",

@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "held_input.h"
 #include "injected_input.h"
 #include "listed_joysticks.h"
 #include "recorded_name.h"
@@ -54,21 +55,39 @@ bool waitFor(double seconds) {
 // What the replay has plugged and pressed, undone on every way out.
 class Played {
 public:
-    explicit Played(Bus& bus) : bus_(bus) {}
+    // Should the replay end without this (killed, crashed), the bus unplugs
+    // its joysticks and the session's holder lets go of its keys and buttons.
+    explicit Played(Bus& bus) : bus_(bus) { held_.open(); }
     ~Played() {
         for (int id : plugged_) bus_.unplug(id);
-        for (int key : keys_) sendKey(key, false);
-        for (int button : buttons_) sendMouseButton(button, false);
+        for (int key : keys_) {
+            sendKey(key, false);
+            held_.released(HeldKind::kKey, key);
+        }
+        for (int button : buttons_) {
+            sendMouseButton(button, false);
+            held_.released(HeldKind::kMouseButton, button);
+        }
     }
     void plugged(int id) { plugged_.push_back(id); }
     void unplugged(int id) { plugged_.erase(std::find(plugged_.begin(), plugged_.end(), id)); }
-    void key(int position, bool down) {
-        down ? (void)keys_.insert(position) : (void)keys_.erase(position);
-    }
-    void button(int b, bool down) { down ? (void)buttons_.insert(b) : (void)buttons_.erase(b); }
+    // Before the input goes out, so that the holder knows of it.
+    void key(int position, bool down) { held(HeldKind::kKey, position, down, keys_); }
+    void button(int b, bool down) { held(HeldKind::kMouseButton, b, down, buttons_); }
 
 private:
+    void held(HeldKind kind, int code, bool down, std::set<int>& set) {
+        if (down) {
+            set.insert(code);
+            held_.pressed(kind, code, false);
+        } else {
+            set.erase(code);
+            held_.released(kind, code);
+        }
+    }
+
     Bus& bus_;
+    HeldInput held_;
     std::vector<int> plugged_;
     std::set<int> keys_, buttons_;
 };
@@ -160,6 +179,8 @@ Controller controllerFor(const RecordedDevice& d) {
     if (!layoutFault(controller.layout).empty())
         controller.layout.buttons = 1;  // nothing to show but the name
     controller.initial = JoystickInput();
+    // However the replay ends, killed included, the bus unplugs what it played.
+    controller.untilClosed = true;
     return controller;
 }
 
@@ -193,7 +214,9 @@ bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
             if (device.kind != RecordedDevice::kJoystick) return true;  // keys and mouse stay
             played.unplugged(stick.id);
             if (!bus.unplug(stick.id)) {
-                fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
+                fprintf(stderr,
+                        "\nvoveved-virtual-devices: joystick %d was unplugged by another command\n",
+                        stick.id);
                 return false;
             }
             stick.id = -1;
@@ -294,7 +317,7 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             if (!bus.describe(sticks[i].id, &described, nullptr)) {
                 fprintf(stderr,
                         "voveved-virtual-devices: joystick %d was unplugged by another "
-                        "program\n",
+                        "command\n",
                         sticks[i].id);
                 return 1;
             }
@@ -346,7 +369,10 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                 if (!stick.changed || stick.id < 0) continue;
                 stick.changed = false;
                 if (!bus.setInput(stick.id, stick.input)) {
-                    fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
+                    fprintf(
+                        stderr,
+                        "\nvoveved-virtual-devices: joystick %d was unplugged by another command\n",
+                        stick.id);
                     return 1;
                 }
             }
