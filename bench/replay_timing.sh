@@ -54,6 +54,7 @@ pattern=""
 devices unplug all >/dev/null
 # measure LABEL: the replay and its recording, with the timing error.
 measure() {
+    rm -f "$scratch/replayed.jsonl"
     wine voveved-virtual-devices.exe replay "$scratch/recorded.jsonl" --after 4 </dev/null >"$scratch/replay.out" 2>&1 &
     replay=$!
     sleep 2

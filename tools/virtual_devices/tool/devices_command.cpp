@@ -554,7 +554,8 @@ int replay(int argc, char** argv) {
         std::string option = argv[i];
         if (option == "--fast") {
             fast = true;
-        } else if ((option == "--speed" || option == "--after") && i + 1 < argc) {
+        } else if (option == "--speed" || option == "--after") {
+            if (i + 1 == argc) return bad(option + " needs a value");
             const char* text = argv[++i];
             double value = 0;
             bool number = readDecimal(text, &value);

@@ -354,8 +354,10 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                 double left = due - elapsed();
                 if (left <= 0) break;
                 if (progress) progress->at(schedule.recordedAt(elapsed()), i);
-                // Waits are coarse: the last millisecond is waited out.
-                if (left > 0.002) waitFor(std::min(left - 0.001, 0.25));
+                // Wine's timed waits wake up to a few milliseconds late, and
+                // a late moment holds every short state after it back: the
+                // last 3 ms are waited out.
+                if (left > 0.004) waitFor(std::min(left - 0.003, 0.25));
             }
             if (gStop) break;
             schedule.sent(changes[i].t, elapsed());
