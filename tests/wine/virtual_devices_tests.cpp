@@ -379,16 +379,11 @@ TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
     fwrite(good.data(), 1, good.size(), file);
     fclose(file);
     const std::pair<const char*, const char*> options[] = {
-        {"--speed 0", "--speed needs a factor"},
-        {"--speed 1001", "--speed needs a factor"},
-        {"--speed 0x10", "--speed needs a factor"},
-        {"--speed 1e400", "--speed needs a factor"},
-        {"--speed", "--speed needs a value"},
-        {"--after", "--after needs a value"},
-        {"--speed 2 --fast", "exclude each other"},
-        {"--after 3601", "--after needs seconds"},
-        {"--after -1", "--after needs seconds"},
-        {"--after nan", "--after needs seconds"},
+        {"--speed 0", "--speed needs a factor"},    {"--speed 1001", "--speed needs a factor"},
+        {"--speed 0x10", "--speed needs a factor"}, {"--speed 1e400", "--speed needs a factor"},
+        {"--speed", "--speed needs a value"},       {"--after", "--after needs a value"},
+        {"--speed 2 --fast", "exclude each other"}, {"--after 3601", "--after needs seconds"},
+        {"--after -1", "--after needs seconds"},    {"--after nan", "--after needs seconds"},
     };
     for (const auto& c : options) {
         SCOPED_TRACE(c.first);

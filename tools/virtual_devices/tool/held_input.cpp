@@ -25,12 +25,10 @@ bool startTime(HANDLE process, FILETIME* started) {
 }
 
 bool ended(const Owner& owner) {
-    HANDLE process =
-        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, owner.pid);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, owner.pid);
     if (process == nullptr) return true;
     FILETIME started;
-    bool gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ||
-                !startTime(process, &started) ||
+    bool gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0 || !startTime(process, &started) ||
                 CompareFileTime(&started, &owner.started) != 0;
     CloseHandle(process);
     return gone;

@@ -9,7 +9,10 @@
 
 namespace vjoy {
 
-enum class HeldKind : unsigned char { kKey, kMouseButton };
+enum class HeldKind : unsigned char {
+    kKey,
+    kMouseButton
+};
 
 class HeldInput {
 public:
