@@ -1,7 +1,7 @@
 // The replay's schedule: a moment sent late keeps the state before it its
-// recorded length up to the bound (30 ms), so that short states are kept
-// whole and long ones give back the lateness; the schedule never falls more
-// than the bound behind, and --speed 0 sends everything at once.
+// recorded length up to 10 ms, so that short states are kept whole and
+// longer ones give back the lateness; the schedule never falls more than
+// 30 ms behind, and --speed 0 sends everything at once.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -29,8 +29,8 @@ const Case kCases[] = {
     {"sent early", 1, {{0, 0, 0}, {10, 9, 10}, {20, 20, 20}}, 0},
     // The 10 ms state after a moment sent 15 ms late still lasts 10 ms.
     {"short state kept whole", 1, {{0, 0, 0}, {10, 25, 10}, {20, 35, 35}, {30, 45, 45}}, 15},
-    // A 40 ms state keeps 30 ms and gives back 10 of the 20 late.
-    {"long state keeps the bound", 1, {{0, 0, 0}, {10, 30, 10}, {50, 60, 60}}, 10},
+    // A 15 ms state keeps 10 ms and gives back 5 of the 20 late.
+    {"longer state keeps 10 ms", 1, {{0, 0, 0}, {10, 30, 10}, {25, 40, 40}}, 15},
     {"long state gives back all", 1, {{0, 0, 0}, {10, 25, 10}, {100, 100, 100}}, 0},
     // Woken 190 ms late: the next state is cut, the schedule 30 ms behind.
     {"never more than the bound behind",
@@ -42,7 +42,8 @@ const Case kCases[] = {
      1,
      {{0, 8, 0}, {10, 26, 18}, {20, 44, 36}, {30, 62, 54}, {40, 78, 70}, {50, 88, 80}},
      30},
-    {"scaled by the speed", 0.25, {{0, 0, 0}, {5, 30, 20}, {10, 50, 50}}, 10},
+    // 2 ms recorded are 8 ms at a quarter of the speed: kept whole.
+    {"scaled by the speed", 0.25, {{0, 0, 0}, {5, 30, 20}, {7, 38, 38}}, 10},
     {"speed 0", 0, {{0, 0, 0}, {5, 3, 0}, {10, 90, 0}}, 0},
 };
 

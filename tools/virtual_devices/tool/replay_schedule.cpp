@@ -9,8 +9,8 @@ double ReplaySchedule::due(double t) const {
     double onTime = t / speed_;
     if (!any_) return onTime;
     double length = onTime - lastT_ / speed_;
-    double kept = lastSent_ + std::min(length, bound_);
-    return std::max(onTime, std::min(kept, onTime + bound_));
+    double kept = lastSent_ + std::min(length, kKeptWhole);
+    return std::max(onTime, std::min(kept, onTime + kSlipBound));
 }
 
 void ReplaySchedule::sent(double t, double sentAt) {

@@ -1,22 +1,23 @@
 // When the replay sends each moment of a recording (the changes of one
 // recorded time). A moment sent late keeps the state before it on the bus
-// its recorded length up to the bound, so that a short state (one a reader
-// could miss) is never cut to nothing; a longer state gives back what the
-// replay is late. So the schedule never runs more than the bound behind the
+// its recorded length up to the probe's read period, so that no state a
+// reader saw is cut to nothing; a longer state gives back what the replay
+// is late. Short states in a row, each sent late, push the rest back, but
+// never more than the bound: the schedule is never further behind the
 // recording, however late the machine wakes the replay.
 #pragma once
 
 namespace vjoy {
 
-// Shorter than a person can hold a control, and longer than the probe's
-// read period (10 ms), so every state a reader saw stays visible.
+// A state up to the probe's read period is kept whole.
+constexpr double kKeptWhole = 0.010;
+// Shorter than a person can hold a control.
 constexpr double kSlipBound = 0.030;
 
 class ReplaySchedule {
 public:
     // speed 0: every moment at once, as fast as the bus takes it.
-    explicit ReplaySchedule(double speed, double bound = kSlipBound)
-        : speed_(speed), bound_(bound) {}
+    explicit ReplaySchedule(double speed) : speed_(speed) {}
 
     // Seconds from the start when the moment recorded at t is due.
     double due(double t) const;
@@ -30,7 +31,6 @@ public:
 
 private:
     double speed_;
-    double bound_;
     bool any_ = false;
     double lastT_ = 0;     // the last moment sent, as recorded
     double lastSent_ = 0;  // and when it went out
