@@ -259,7 +259,7 @@ TEST_F(BusRequestTest, AMessageNamingAPlugActsOnThatPlugOnly) {
     input.state.axes[0] = 1000;
     input.plug = first;
     EXPECT_FALSE(send(IOCTL_VJOY_SET_INPUT, &input, sizeof input, nullptr, 0)) << "the first plug";
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(VJOY_ERROR_PLUG_GONE));
     EXPECT_FALSE(unplug(static_cast<ULONG>(id), first)) << "the first plug";
     EXPECT_EQ(count(), 1u);
     VjoyDescription description = {};

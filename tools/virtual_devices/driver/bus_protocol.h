@@ -32,8 +32,11 @@
 
 #define VJOY_ALL 0xFFFFFFFFu
 /* A message's plug: whichever joystick holds the id now. */
-#define VJOY_ANY_PLUG    0u
-#define VJOY_MAX_DEVICES 16
+#define VJOY_ANY_PLUG 0u
+/* GetLastError for a message whose plug is gone: STATUS_NO_SUCH_DEVICE as
+ * ERROR_NO_SUCH_DEVICE, which mingw-w64 does not name. */
+#define VJOY_ERROR_PLUG_GONE 433u
+#define VJOY_MAX_DEVICES     16
 /* Devices alive at once: the plugged ones and those unplugged that Wine has
  * yet to remove. A plug answers STATUS_DEVICE_BUSY while all are alive. A
  * device's instance id is the lowest number no other living device of its

@@ -345,7 +345,7 @@ bool Bus::describe(int id, Controller* controller, JoystickInput* current) {
         return false;
     }
     if (plugOf(id) != VJOY_ANY_PLUG && description.plug != plugOf(id)) {
-        SetLastError(ERROR_DEVICE_NOT_CONNECTED);
+        SetLastError(VJOY_ERROR_PLUG_GONE);
         return false;
     }
     // From now on this Bus acts on the joystick it looked at.

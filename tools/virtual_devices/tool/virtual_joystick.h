@@ -85,7 +85,7 @@ public:
     // for one to go, up to 10 s.
     int plug(const Controller& controller);
     // setInput, unplug and describe act on the plug this Bus made or first
-    // described at the id: false (GetLastError ERROR_DEVICE_NOT_CONNECTED) once
+    // described at the id: false (GetLastError VJOY_ERROR_PLUG_GONE) once
     // that joystick is gone, even if another has the id since.
     bool setInput(int id, const JoystickInput& input);
     bool unplug(int id);
