@@ -7,7 +7,8 @@
 # Each time the bus unplugs its joystick (its handle closed with the
 # process) and the session's holder lets go of Q and the button, within 10 s
 # (a bound for a loaded machine; the holder looks every 0.1 s). Runs in the
-# fixture's Wine session, whose holder is the one that lets go.
+# fixture's Wine session, whose holder is the one that lets go. What `key
+# down` and `mouse down` press stays down until `up`.
 set -u
 bin=$1
 cd "$bin" || exit 1
@@ -112,4 +113,20 @@ end_replay() {
 }
 
 for way in kill terminal ctrl-c; do end_replay "$way"; done
+
+# What `key down` and `mouse down` press is the session's: the holder leaves
+# it down after the command ends (for its ten looks of a second), until `up`.
+wine voveved-probe.exe --events --json --seconds 60 </dev/null >"$scratch/events.jsonl" 2>/dev/null &
+probe=$!
+until_true "down: the probe's event stream did not start" test -s "$scratch/events.jsonl"
+devices key down Q && devices mouse down 0 || fail "down: key down or mouse down failed"
+until_true "down: Q and the button never showed down" holding
+sleep 1
+holding || fail "down: the holder let go of what key down and mouse down pressed: $(held)"
+devices key up Q && devices mouse up 0 || fail "down: key up or mouse up failed"
+until_true "down: Q and the button stayed down after up" released
+kill -INT "$probe"
+wait "$probe"
+probe=""
+echo "replay owner end: key down and mouse down stay down until up"
 echo "replay owner end: every way of ending let go of everything"

@@ -7,7 +7,6 @@ namespace vjoy {
 double ReplaySchedule::due(double t) const {
     if (speed_ <= 0) return 0;
     double onTime = t / speed_;
-    if (!any_) return onTime;
     double length = onTime - lastT_ / speed_;
     double kept = lastSent_ + std::min(length, kKeptWhole);
     return std::max(onTime, std::min(kept, onTime + kSlipBound));
@@ -16,7 +15,6 @@ double ReplaySchedule::due(double t) const {
 void ReplaySchedule::sent(double t, double sentAt) {
     if (speed_ <= 0) return;
     slip_ = due(t) - t / speed_;
-    any_ = true;
     lastT_ = t;
     lastSent_ = sentAt;
 }

@@ -31,9 +31,10 @@ public:
 
 private:
     double speed_;
-    bool any_ = false;
-    double lastT_ = 0;     // the last moment sent, as recorded
-    double lastSent_ = 0;  // and when it went out
+    // The last moment sent, as recorded, and when it went out: before the
+    // first, one on time at 0.
+    double lastT_ = 0;
+    double lastSent_ = 0;
     double slip_ = 0;
 };
 
