@@ -1,14 +1,14 @@
 #!/bin/sh
-# replay_stop_test.sh BIN_DIR: Ctrl+C (SIGINT, as a terminal sends it) ends a
-# replay wherever it stands: in a gap to the format's latest time at the
-# slowest speed (waited without spinning: under 0.4 s of CPU in 2 s),
-# during --after, and with much mouse motion queued; each time the replay
-# exits 130 long before its next change, with nothing left plugged. Meanwhile
-# a second replay is refused and the joystick carries its recorded non-ASCII
-# name. Last, Ctrl+C typed in a terminal (tmux): the progress line shows
-# where the replay stopped, not the end. The bound (10 s, against gaps of 60 s
-# and more) holds on a busy machine; the measured time is printed. Runs in
-# the fixture's Wine session.
+# replay_stop_test.sh BIN_DIR: Ctrl+C (SIGINT, as a terminal sends it) ends
+# a replay wherever it stands: in a gap to the format's latest time at the
+# slowest speed (waited without spinning: under 0.4 s of CPU in 2 s), during
+# --after, and with much mouse motion queued; each time the replay exits 130
+# long before its next change, with nothing left plugged. Meanwhile a second
+# replay is refused and the joystick carries its recorded non-ASCII name.
+# Last, Ctrl+C typed in a terminal (tmux): the progress line shows where the
+# replay stopped, not the end, and a short replay's the end. The bound (10
+# s, against gaps of 60 s and more) holds on a busy machine; the measured
+# time is printed. Runs in the fixture's Wine session.
 set -u
 bin=$1
 cd "$bin" || exit 1
@@ -105,4 +105,18 @@ case "$progress" in
 esac
 echo "replay stop: terminal: $(echo "$progress" | tr -s ' ')"
 [ "$(devices count | tr -d '\r')" = 0 ] || fail "terminal: a joystick is left plugged"
+tmx kill-session -t replay
+
+# A replay over before its progress line was first due still ends with it,
+# showing the end.
+printf '%s\n%s\n%s\n' "$description" "$first" \
+    '{"t":0.2,"event":"axis","kind":"joystick","index":0,"axis":"X","value":9}' >"$scratch/short.jsonl"
+tmx new-session -d -s short -x 100 -y 10 \
+    "cd '$bin'; wine voveved-virtual-devices.exe replay '$scratch/short.jsonl'; echo \"exit=\$?\"; sleep 60"
+for _ in $(seq 1 200); do
+    tmx capture-pane -p -t short | grep -q "exit=" && break
+    sleep 0.1
+done
+tmx capture-pane -p -t short | grep -q "0.2 / 0.2 s  2 / 2 changes" ||
+    fail "short: the progress line does not show the end: $(tmx capture-pane -p -t short)"
 echo "replay stop: every replay ended at Ctrl+C"

@@ -4,7 +4,7 @@
 # with replug, a joystick moved, unplugged, plugged back and moved), replays
 # the file at SPEED, records the replay and requires the same values for
 # every control, each within the tolerance of its recorded time (divided by
-# SPEED, and later by as much as the replay says it fell behind); a value
+# SPEED, and up to 30 ms later: the replay never falls further behind); a value
 # may be missing only where the second recording's reads stopped (a gap
 # line), which a busy machine causes. Both recordings sample at the probe's 100 reads a second and the
 # pattern changes every 15 ms: replayed at full speed, two changes a few ms
@@ -76,8 +76,10 @@ wine voveved-probe.exe --record "$scratch/replayed.jsonl" --seconds "$(python3 -
     fail "recording the replay failed"
 wait "$replay" || fail "the replay failed: $(cat "$scratch/replay.out")"
 pids=""
-# How far the replay fell behind (it says so), which its times show.
+# How far the replay fell behind at its end (it says so); its schedule is
+# never more than its bound behind, which is all the comparison allows.
 late=$(sed -n 's/.*ran \([0-9]*\) ms longer than recorded.*/\1/p' "$scratch/replay.out")
 [ -z "$late" ] || echo "the replay ran $late ms longer than recorded"
+bound_ms=30
 [ "$(devices count | tr -d '\r')" = 0 ] || fail "the replay left a joystick plugged"
-python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" "$speed" "$tolerance" "${late:-0}"
+python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" "$speed" "$tolerance" "$bound_ms"

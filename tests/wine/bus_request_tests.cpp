@@ -1,6 +1,8 @@
 // The bus driver's control requests sent as any program in the prefix could
 // send them: every wrongly sized or out-of-range one is refused and changes
-// nothing, and what it accepts it keeps within the joystick's layout.
+// nothing, what it accepts it keeps within the joystick's layout, a message
+// naming a plug acts on that plug only, and a joystick plugged to live as
+// long as its handle goes when that handle closes.
 #include <windows.h>
 // Must follow windows.h.
 #include <gtest/gtest.h>
@@ -63,9 +65,17 @@ protected:
         CloseHandle(bus);
     }
     bool send(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize) {
+        return sendOn(bus, code, in, inSize, out, outSize);
+    }
+    static bool sendOn(HANDLE handle, DWORD code, const void* in, DWORD inSize, void* out,
+                       DWORD outSize) {
         DWORD returned = 0;
-        return DeviceIoControl(bus, code, const_cast<void*>(in), inSize, out, outSize, &returned,
+        return DeviceIoControl(handle, code, const_cast<void*>(in), inSize, out, outSize, &returned,
                                nullptr) != FALSE;
+    }
+    bool unplug(ULONG id, ULONG plugNumber = VJOY_ANY_PLUG) {
+        VjoyUnplug message = {id, plugNumber};
+        return send(IOCTL_VJOY_UNPLUG, &message, sizeof message, nullptr, 0);
     }
     ULONG count() {
         ULONG n = 99;
@@ -73,20 +83,24 @@ protected:
         return n;
     }
     // A plug as sent; -1 when refused.
-    long plug(const VjoyPlug& plug, DWORD size = sizeof(VjoyPlug)) {
+    long plug(const VjoyPlug& plug, DWORD size = sizeof(VjoyPlug), ULONG* plugNumber = nullptr,
+              HANDLE on = nullptr) {
         // Room for a larger message than the one declared.
         std::vector<char> message(sizeof plug + 16, 0);
         memcpy(message.data(), &plug, sizeof plug);
-        ULONG id = 0;
-        if (!send(IOCTL_VJOY_PLUG, message.data(), size, &id, sizeof id)) return -1;
-        return static_cast<long>(id);
+        VjoyPlugged plugged = {};
+        if (!sendOn(on != nullptr ? on : bus, IOCTL_VJOY_PLUG, message.data(), size, &plugged,
+                    sizeof plugged))
+            return -1;
+        if (plugNumber != nullptr) *plugNumber = plugged.plug;
+        return static_cast<long>(plugged.id);
     }
     bool describe(ULONG id, VjoyDescription* description) {
         memcpy(description, &id, sizeof id);
         return send(IOCTL_VJOY_DESCRIBE, description, sizeof id, description, sizeof *description);
     }
 
-    static constexpr ULONG kAll = VJOY_ALL;
+    static constexpr VjoyUnplug kAll = {VJOY_ALL, VJOY_ANY_PLUG};
     HANDLE bus = INVALID_HANDLE_VALUE;
 };
 
@@ -140,7 +154,7 @@ TEST_F(BusRequestTest, EveryMalformedPlugIsRefused) {
     }
     EXPECT_EQ(plug(validPlug(), sizeof(VjoyPlug) - 1), -1) << "a message too short";
     EXPECT_EQ(plug(validPlug(), sizeof(VjoyPlug) + 1), -1) << "a message too long";
-    ULONG id;
+    VjoyPlugged id;
     VjoyPlug p = validPlug();
     EXPECT_FALSE(send(IOCTL_VJOY_PLUG, &p, sizeof p, &id, sizeof id - 1)) << "no room for the id";
     EXPECT_FALSE(send(VJOY_IOCTL(6), &p, sizeof p, &id, sizeof id)) << "an unknown request";
@@ -214,15 +228,78 @@ TEST_F(BusRequestTest, SetUnplugDescribeAndCountCheckWhatTheyAreSent) {
     ULONG n;
     EXPECT_FALSE(send(IOCTL_VJOY_COUNT, nullptr, 0, &n, sizeof n - 1));
     for (ULONG bad : {ULONG(VJOY_MAX_DEVICES), ULONG(0xFFFFFFFEu)}) {
-        EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, &bad, sizeof bad, nullptr, 0)) << bad;
+        EXPECT_FALSE(unplug(bad)) << bad;
     }
-    unsigned long long wide = which;
-    EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, &wide, sizeof wide, nullptr, 0)) << "a message too long";
-    EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, &other.id, sizeof other.id, nullptr, 0)) << "a free slot";
+    VjoyUnplug message = {which, VJOY_ANY_PLUG};
+    EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, &message, sizeof message - 1, nullptr, 0))
+        << "a message too short";
+    unsigned long long wide[2] = {which, 0};
+    EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, wide, sizeof wide, nullptr, 0)) << "a message too long";
+    EXPECT_FALSE(unplug(other.id)) << "a free slot";
     EXPECT_EQ(count(), 1u);
-    EXPECT_TRUE(send(IOCTL_VJOY_UNPLUG, &which, sizeof which, nullptr, 0));
-    EXPECT_FALSE(send(IOCTL_VJOY_UNPLUG, &which, sizeof which, nullptr, 0)) << "unplugged twice";
+    EXPECT_TRUE(unplug(which));
+    EXPECT_FALSE(unplug(which)) << "unplugged twice";
     EXPECT_EQ(count(), 0u);
+}
+
+// Each plug's number is its own, never given again: a message naming an
+// earlier plug at the same id changes nothing of the joystick there now.
+TEST_F(BusRequestTest, AMessageNamingAPlugActsOnThatPlugOnly) {
+    ULONG first = 0, second = 0;
+    long id = plug(validPlug(), sizeof(VjoyPlug), &first);
+    ASSERT_GE(id, 0);
+    EXPECT_NE(first, VJOY_ANY_PLUG);
+    ASSERT_TRUE(unplug(static_cast<ULONG>(id), first));
+    ASSERT_EQ(plug(validPlug(), sizeof(VjoyPlug), &second), id) << "the lowest free id again";
+    EXPECT_GT(second, first) << "a plug's number is never reused";
+
+    VjoyInput input = {};
+    input.id = static_cast<ULONG>(id);
+    input.state = validPlug().state;
+    input.state.axes[0] = 1000;
+    input.plug = first;
+    EXPECT_FALSE(send(IOCTL_VJOY_SET_INPUT, &input, sizeof input, nullptr, 0)) << "the first plug";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(VJOY_ERROR_PLUG_GONE));
+    EXPECT_FALSE(unplug(static_cast<ULONG>(id), first)) << "the first plug";
+    EXPECT_EQ(count(), 1u);
+    VjoyDescription description = {};
+    ASSERT_TRUE(describe(static_cast<ULONG>(id), &description));
+    EXPECT_EQ(description.plug, second);
+    EXPECT_EQ(description.state.axes[0], 512) << "changed by a message for the first plug";
+
+    input.plug = second;
+    EXPECT_TRUE(send(IOCTL_VJOY_SET_INPUT, &input, sizeof input, nullptr, 0));
+    input.plug = VJOY_ANY_PLUG;
+    EXPECT_TRUE(send(IOCTL_VJOY_SET_INPUT, &input, sizeof input, nullptr, 0)) << "any plug";
+    EXPECT_TRUE(unplug(static_cast<ULONG>(id), second));
+    EXPECT_EQ(count(), 0u);
+}
+
+// A joystick plugged to live as long as its handle goes when the handle
+// closes; one plugged for the session, on the same handle, stays; so do the
+// joysticks of other handles.
+TEST_F(BusRequestTest, AJoystickOfAHandleGoesWhenTheHandleCloses) {
+    HANDLE owner = openBus();
+    ASSERT_NE(owner, INVALID_HANDLE_VALUE);
+    VjoyPlug owned = validPlug();
+    owned.untilClosed = 1;
+    ASSERT_GE(plug(owned, sizeof owned, nullptr, owner), 0);
+    ASSERT_GE(plug(owned, sizeof owned, nullptr, owner), 0);
+    ULONG kept = 0;
+    long keptId = plug(validPlug(), sizeof(VjoyPlug), &kept, owner);
+    ASSERT_GE(keptId, 0);
+    long othersId = plug(owned);  // on the fixture's handle, which stays open
+    ASSERT_GE(othersId, 0);
+    EXPECT_EQ(count(), 4u);
+    CloseHandle(owner);
+    // Wine hands the close to the driver after CloseHandle returns.
+    DWORD start = GetTickCount();
+    while (count() != 2u && GetTickCount() - start < 10000) Sleep(10);
+    EXPECT_EQ(count(), 2u) << "the closed handle's joysticks are left";
+    VjoyDescription description = {};
+    ASSERT_TRUE(describe(static_cast<ULONG>(keptId), &description));
+    EXPECT_EQ(description.plug, kept);
+    EXPECT_TRUE(describe(static_cast<ULONG>(othersId), &description));
 }
 
 }  // namespace

@@ -378,12 +378,18 @@ TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
     const std::string good = description + axis;
     fwrite(good.data(), 1, good.size(), file);
     fclose(file);
-    for (const char* options :
-         {"--speed 0", "--speed 1001", "--speed 0x10", "--speed 1e400", "--speed",
-          "--speed 2 --fast", "--after 3601", "--after -1", "--after nan"}) {
-        SCOPED_TRACE(options);
-        CommandRun run = command(std::string("replay ") + path + " " + options);
+    const std::pair<const char*, const char*> options[] = {
+        {"--speed 0", "--speed needs a factor"},    {"--speed 1001", "--speed needs a factor"},
+        {"--speed 0x10", "--speed needs a factor"}, {"--speed 1e400", "--speed needs a factor"},
+        {"--speed", "--speed needs a value"},       {"--after", "--after needs a value"},
+        {"--speed 2 --fast", "exclude each other"}, {"--after 3601", "--after needs seconds"},
+        {"--after -1", "--after needs seconds"},    {"--after nan", "--after needs seconds"},
+    };
+    for (const auto& c : options) {
+        SCOPED_TRACE(c.first);
+        CommandRun run = command(std::string("replay ") + path + " " + c.first);
         EXPECT_EQ(run.code, 2) << run.output;
+        EXPECT_NE(run.output.find(c.second), std::string::npos) << run.output;
         CommandRun count = command("count");
         EXPECT_EQ(count.output.substr(0, 1), "0") << count.output;
     }

@@ -77,6 +77,8 @@ typedef struct {
 typedef struct {
     Extension common;
     LONG slot; /* its id while plugged, -1 once unplugged */
+    ULONG plugNumber;
+    FILE_OBJECT* owner; /* the handle it lives as long as, or NULL */
     ULONG instance;
     BOOLEAN listed;         /* in a relations answer: the manager removes it */
     BOOLEAN dropped;        /* left out of an answer since: never listed again */
@@ -106,6 +108,7 @@ static DEVICE_OBJECT* gSlots[VJOY_MAX_DEVICES];
 static DEVICE_OBJECT* gChildren[VJOY_MAX_CHILDREN];
 static DRIVER_OBJECT* gDriver;
 static LONG gNextName;
+static LONG gNextPlug;
 static volatile LONG gSteadyStop;
 static PVOID gSteadyThread;
 
@@ -559,7 +562,7 @@ static ULONG freeInstance(const VjoyPlug* plug) {
     }
 }
 
-static NTSTATUS plugChild(const VjoyPlug* plug, ULONG* id) {
+static NTSTATUS plugChild(const VjoyPlug* plug, FILE_OBJECT* caller, VjoyPlugged* plugged) {
     VjoyState state;
     if (plug->reportIntervalMs > VJOY_MAX_REPORT_INTERVAL_MS || !stringValid(plug->manufacturer) ||
         !stringValid(plug->product) || !stringValid(plug->serial) || plug->product[0] == 0 ||
@@ -603,6 +606,8 @@ static NTSTATUS plugChild(const VjoyPlug* plug, ULONG* id) {
                          : STATUS_SUCCESS;
     if (NT_SUCCESS(status)) {
         child->slot = slot;
+        child->plugNumber = (ULONG)InterlockedIncrement(&gNextPlug);
+        child->owner = plug->untilClosed ? caller : NULL;
         child->instance = freeInstance(plug);
         gSlots[slot] = device;
         gChildren[entry] = device;
@@ -612,14 +617,16 @@ static NTSTATUS plugChild(const VjoyPlug* plug, ULONG* id) {
         IoDeleteDevice(device);
         return status;
     }
-    *id = (ULONG)slot;
+    plugged->id = (ULONG)slot;
+    plugged->plug = child->plugNumber;
     invalidateBus();
     return STATUS_SUCCESS;
 }
 
-/* Frees the slot of each child id names at once. One the manager has not
- * listed yet is deleted here; the others go at their REMOVE_DEVICE. */
-static NTSTATUS unplugChildren(ULONG id) {
+/* Frees the slot of each child named at once: by id and plug number (either
+ * may match any), or by the handle it lives as long as. One the manager has
+ * not listed yet is deleted here; the others go at their REMOVE_DEVICE. */
+static NTSTATUS unplugChildren(ULONG id, ULONG plug, const FILE_OBJECT* owner) {
     DEVICE_OBJECT* unlisted[VJOY_MAX_DEVICES];
     ULONG unlistedCount = 0;
     BOOLEAN any = FALSE, listed = FALSE;
@@ -629,6 +636,10 @@ static NTSTATUS unplugChildren(ULONG id) {
         DEVICE_OBJECT* device = gSlots[i];
         if (device == NULL || (id != VJOY_ALL && id != i)) continue;
         Child* child = device->DeviceExtension;
+        if ((plug != VJOY_ANY_PLUG && child->plugNumber != plug) ||
+            (owner != NULL && child->owner != owner))
+            continue;
+        child->owner = NULL;
         any = TRUE;
         if (child->listed) {
             gSlots[i] = NULL;
@@ -642,7 +653,8 @@ static NTSTATUS unplugChildren(ULONG id) {
     KeReleaseSpinLock(&gLock, irql);
     for (ULONG i = 0; i < unlistedCount; ++i) IoDeleteDevice(unlisted[i]);
     if (listed) invalidateBus();
-    return any || id == VJOY_ALL ? STATUS_SUCCESS : STATUS_NO_SUCH_DEVICE;
+    return any || (id == VJOY_ALL && plug == VJOY_ANY_PLUG) ? STATUS_SUCCESS
+                                                            : STATUS_NO_SUCH_DEVICE;
 }
 
 static NTSTATUS setInput(const VjoyInput* input) {
@@ -652,7 +664,8 @@ static NTSTATUS setInput(const VjoyInput* input) {
     KIRQL irql;
     KeAcquireSpinLock(&gLock, &irql);
     DEVICE_OBJECT* device = gSlots[input->id];
-    if (device != NULL) {
+    if (device != NULL && (input->plug == VJOY_ANY_PLUG ||
+                           ((Child*)device->DeviceExtension)->plugNumber == input->plug)) {
         Child* child = device->DeviceExtension;
         VjoyState state;
         status = STATUS_INVALID_PARAMETER;
@@ -675,6 +688,7 @@ static NTSTATUS describe(ULONG id, VjoyDescription* description) {
     if (id < VJOY_MAX_DEVICES && gSlots[id] != NULL) {
         const Child* child = gSlots[id]->DeviceExtension;
         RtlZeroMemory(description, sizeof *description);
+        description->plug = child->plugNumber;
         RtlCopyMemory(description->product, child->plug.product, sizeof description->product);
         description->reportIntervalMs = child->plug.reportIntervalMs;
         description->layout = child->plug.layout;
@@ -686,6 +700,7 @@ static NTSTATUS describe(ULONG id, VjoyDescription* description) {
 }
 
 static NTSTATUS busControl(IRP* irp) {
+    FILE_OBJECT* caller = IoGetCurrentIrpStackLocation(irp)->FileObject;
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
     ULONG inLength = stack->Parameters.DeviceIoControl.InputBufferLength;
     ULONG outLength = stack->Parameters.DeviceIoControl.OutputBufferLength;
@@ -694,23 +709,23 @@ static NTSTATUS busControl(IRP* irp) {
 
     switch (stack->Parameters.DeviceIoControl.IoControlCode) {
         case IOCTL_VJOY_PLUG: {
-            if (inLength != sizeof(VjoyPlug) || outLength < sizeof(ULONG))
+            if (inLength != sizeof(VjoyPlug) || outLength < sizeof(VjoyPlugged))
                 return complete(irp, STATUS_INVALID_PARAMETER, 0);
-            ULONG id;
-            status = plugChild(buffer, &id);
+            VjoyPlugged plugged;
+            status = plugChild(buffer, caller, &plugged);
             if (!NT_SUCCESS(status)) return complete(irp, status, 0);
-            *(ULONG*)buffer = id;
-            return complete(irp, STATUS_SUCCESS, sizeof(ULONG));
+            *(VjoyPlugged*)buffer = plugged;
+            return complete(irp, STATUS_SUCCESS, sizeof(VjoyPlugged));
         }
         case IOCTL_VJOY_SET_INPUT:
             if (inLength != sizeof(VjoyInput)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
             return complete(irp, setInput(buffer), 0);
         case IOCTL_VJOY_UNPLUG: {
-            if (inLength != sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
-            ULONG id = *(ULONG*)buffer;
-            if (id != VJOY_ALL && id >= VJOY_MAX_DEVICES)
+            if (inLength != sizeof(VjoyUnplug)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            const VjoyUnplug* unplug = buffer;
+            if (unplug->id != VJOY_ALL && unplug->id >= VJOY_MAX_DEVICES)
                 return complete(irp, STATUS_INVALID_PARAMETER, 0);
-            return complete(irp, unplugChildren(id), 0);
+            return complete(irp, unplugChildren(unplug->id, unplug->plug, NULL), 0);
         }
         case IOCTL_VJOY_COUNT: {
             if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
@@ -820,8 +835,18 @@ static NTSTATUS NTAPI dispatchControl(DEVICE_OBJECT* device, IRP* irp) {
     return busControl(irp);
 }
 
-static NTSTATUS NTAPI dispatchCreateClose(DEVICE_OBJECT* device, IRP* irp) {
+static NTSTATUS NTAPI dispatchCreate(DEVICE_OBJECT* device, IRP* irp) {
     (void)device;
+    return complete(irp, STATUS_SUCCESS, 0);
+}
+
+/* A handle's file object closing, however its program ended (the server
+ * closes a killed process's handles too): the joysticks that live as long
+ * as it go with it. Wine may send the cleanup, the close or both. */
+static NTSTATUS NTAPI dispatchCleanupClose(DEVICE_OBJECT* device, IRP* irp) {
+    Extension* extension = device->DeviceExtension;
+    FILE_OBJECT* file = IoGetCurrentIrpStackLocation(irp)->FileObject;
+    if (!extension->isChild && file != NULL) unplugChildren(VJOY_ALL, VJOY_ANY_PLUG, file);
     return complete(irp, STATUS_SUCCESS, 0);
 }
 
@@ -861,8 +886,9 @@ NTSTATUS NTAPI DriverEntry(DRIVER_OBJECT* driver, UNICODE_STRING* registryPath) 
     driver->MajorFunction[IRP_MJ_PNP] = dispatchPnp;
     driver->MajorFunction[IRP_MJ_INTERNAL_DEVICE_CONTROL] = dispatchInternalControl;
     driver->MajorFunction[IRP_MJ_DEVICE_CONTROL] = dispatchControl;
-    driver->MajorFunction[IRP_MJ_CREATE] = dispatchCreateClose;
-    driver->MajorFunction[IRP_MJ_CLOSE] = dispatchCreateClose;
+    driver->MajorFunction[IRP_MJ_CREATE] = dispatchCreate;
+    driver->MajorFunction[IRP_MJ_CLEANUP] = dispatchCleanupClose;
+    driver->MajorFunction[IRP_MJ_CLOSE] = dispatchCleanupClose;
     driver->DriverExtension->AddDevice = addDevice;
     driver->DriverUnload = driverUnload;
 

@@ -19,19 +19,24 @@
     }
 
 #define VJOY_IOCTL(n)        CTL_CODE(FILE_DEVICE_UNKNOWN, 0x800 + (n), METHOD_BUFFERED, FILE_ANY_ACCESS)
-#define IOCTL_VJOY_PLUG      VJOY_IOCTL(0) /* in: VjoyPlug; out: ULONG device id */
+#define IOCTL_VJOY_PLUG      VJOY_IOCTL(0) /* in: VjoyPlug; out: VjoyPlugged */
 #define IOCTL_VJOY_SET_INPUT VJOY_IOCTL(1) /* in: VjoyInput */
-#define IOCTL_VJOY_UNPLUG    VJOY_IOCTL(2) /* in: ULONG device id, or VJOY_ALL */
+#define IOCTL_VJOY_UNPLUG    VJOY_IOCTL(2) /* in: VjoyUnplug */
 #define IOCTL_VJOY_COUNT     VJOY_IOCTL(3) /* out: ULONG devices plugged */
 #define IOCTL_VJOY_VERSION   VJOY_IOCTL(4) /* out: ULONG VJOY_PROTOCOL_VERSION */
 #define IOCTL_VJOY_DESCRIBE  VJOY_IOCTL(5) /* in: ULONG device id; out: VjoyDescription */
 
 /* Raised whenever a message changes: a prefix keeps running the driver it
  * booted with, which may be an older build than its caller. */
-#define VJOY_PROTOCOL_VERSION 4
+#define VJOY_PROTOCOL_VERSION 5
 
-#define VJOY_ALL         0xFFFFFFFFu
-#define VJOY_MAX_DEVICES 16
+#define VJOY_ALL 0xFFFFFFFFu
+/* A message's plug: whichever joystick holds the id now. */
+#define VJOY_ANY_PLUG 0u
+/* GetLastError for a message whose plug is gone: STATUS_NO_SUCH_DEVICE as
+ * ERROR_NO_SUCH_DEVICE, which mingw-w64 does not name. */
+#define VJOY_ERROR_PLUG_GONE 433u
+#define VJOY_MAX_DEVICES     16
 /* Devices alive at once: the plugged ones and those unplugged that Wine has
  * yet to remove. A plug answers STATUS_DEVICE_BUSY while all are alive. A
  * device's instance id is the lowest number no other living device of its
@@ -80,14 +85,32 @@ typedef struct VjoyPlug {
     unsigned short serial[VJOY_MAX_STRING];
     VjoyLayout layout;
     VjoyState state;
+    /* Nonzero: unplugged when the handle that plugged it closes, however its
+     * program ended; 0: until unplugged or the session ends. */
+    unsigned long untilClosed;
 } VjoyPlug;
+
+/* Each plug's number, handed out by the bus and never reused while it runs:
+ * a message naming it acts on that plug only, not on a later joystick given
+ * the same id. */
+typedef struct VjoyPlugged {
+    unsigned long id;
+    unsigned long plug;
+} VjoyPlugged;
 
 typedef struct VjoyInput {
     unsigned long id;
+    unsigned long plug; /* or VJOY_ANY_PLUG */
     VjoyState state;
 } VjoyInput;
 
+typedef struct VjoyUnplug {
+    unsigned long id;   /* or VJOY_ALL */
+    unsigned long plug; /* or VJOY_ANY_PLUG */
+} VjoyUnplug;
+
 typedef struct VjoyDescription {
+    unsigned long plug;
     unsigned short product[VJOY_MAX_STRING];
     unsigned long reportIntervalMs;
     VjoyLayout layout;

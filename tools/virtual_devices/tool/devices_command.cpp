@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bus_protocol.h"
+#include "held_input.h"
 #include "injected_input.h"
 #include "listed_joysticks.h"
 #include "recording_compare.h"
@@ -177,10 +178,16 @@ int install() {
     return 0;
 }
 
+// Holds the session until "end", letting go meanwhile of the keys and
+// buttons their owners left down when they ended (within a tenth of a
+// second), and at the end of what the session held too.
 int hold() {
     HANDLE holder = CreateEventW(nullptr, TRUE, FALSE, kSessionHolder);
     if (holder == nullptr) return failed("cannot create the session's holder");
-    WaitForSingleObject(holder, INFINITE);
+    vjoy::HeldInput held;
+    held.open();
+    while (WaitForSingleObject(holder, 100) == WAIT_TIMEOUT) held.releaseLeft(false);
+    held.releaseLeft(true);
     return 0;
 }
 
@@ -287,12 +294,14 @@ int plug(int argc, char** argv) {
     }
     // The name as DirectInput gives it back, through the code page both ways.
     vjoy::Controller described;
-    if (!bus.describe(id, &described, nullptr))
-        return failed("joystick " + std::to_string(id) + " was unplugged by another program");
+    std::string gone = "joystick " + std::to_string(id) + " was unplugged by another command";
+    if (!bus.describe(id, &described, nullptr)) return failed(gone);
     for (DWORD start = GetTickCount(); !vjoy::listedAnew({described.product}, before); Sleep(10)) {
+        vjoy::Controller now;
+        if (!bus.describe(id, &now, nullptr)) return failed(gone);
         if (GetTickCount() - start > 5000) {
             // What is not listed is not usable: not left plugged either.
-            bus.unplug(id);
+            if (!bus.unplug(id)) return failed(gone);
             return failed("joystick " + std::to_string(id) +
                           " was plugged but DirectInput does not list it; unplugged it again");
         }
@@ -387,7 +396,8 @@ int set(int argc, char** argv) {
             return bad("set does not take " + quoted(argv[i]));
         }
     }
-    if (!bus.setInput(id, input)) return failed("joystick " + std::to_string(id) + " is gone");
+    if (!bus.setInput(id, input))
+        return failed("joystick " + std::to_string(id) + " was unplugged by another command");
     return 0;
 }
 
@@ -439,7 +449,7 @@ int pattern(int argc, char** argv) {
     }
     gone = gone || !bus.setInput(id, vjoy::atRest(controller.layout));
     SetConsoleCtrlHandler(stopPattern, FALSE);
-    if (gone) return failed("joystick " + std::to_string(id) + " is gone");
+    if (gone) return failed("joystick " + std::to_string(id) + " was unplugged by another command");
     if (gPatternStopped) {
         fputs("voveved-virtual-devices: stopped; the joystick is at rest\n", stderr);
         return 130;
@@ -461,6 +471,35 @@ int unplug(int argc, char** argv) {
                : failed("no joystick " + std::string(argv[2]) + " is plugged");
 }
 
+// A key or mouse button sent down, up, or both (press, click), entered in the
+// session's table of held input first: what `down` leaves down is the
+// session's, let go at `end`; a press cut short by the command's end is let
+// go by the session's holder.
+bool sendHeld(vjoy::HeldKind kind, int code, const std::string& how) {
+    vjoy::HeldInput held;
+    held.open();
+    auto send = [&](bool down) {
+        return kind == vjoy::HeldKind::kKey ? vjoy::sendKey(code, down)
+                                            : vjoy::sendMouseButton(code, down);
+    };
+    if (how == "up") {
+        bool ok = send(false);
+        held.released(kind, code);
+        return ok;
+    }
+    bool both = how == "press" || how == "click";
+    held.pressed(kind, code, !both);
+    if (!send(true)) {
+        held.released(kind, code);
+        return false;
+    }
+    if (!both) return true;
+    Sleep(50);
+    bool ok = send(false);
+    held.released(kind, code);
+    return ok;
+}
+
 int key(int argc, char** argv) {
     if (argc < 4) return bad("key needs down, up or press and at least one key");
     std::string how = argv[2];
@@ -475,10 +514,8 @@ int key(int argc, char** argv) {
         positions.push_back(position);
     }
     for (int position : positions) {
-        bool ok = how == "press"
-                      ? vjoy::sendKey(position, true) && (Sleep(50), vjoy::sendKey(position, false))
-                      : vjoy::sendKey(position, how == "down");
-        if (!ok) return failed("SendInput refused the key");
+        if (!sendHeld(vjoy::HeldKind::kKey, position, how))
+            return failed("SendInput refused the key");
     }
     return 0;
 }
@@ -498,9 +535,7 @@ int mouse(int argc, char** argv) {
         if (argc != 4 || !readInt(argv[3], 0, 3, &a))
             return bad("mouse " + what + " needs a button from 0 to 3");
         int button = static_cast<int>(a);
-        ok = what == "click" ? vjoy::sendMouseButton(button, true) &&
-                                   (Sleep(50), vjoy::sendMouseButton(button, false))
-                             : vjoy::sendMouseButton(button, what == "down");
+        ok = sendHeld(vjoy::HeldKind::kMouseButton, button, what);
     } else if (what == "wheel") {
         if (argc != 4 || !readInt(argv[3], -32768, 32767, &a))
             return bad("mouse wheel needs a delta from -32768 to 32767");
@@ -519,7 +554,8 @@ int replay(int argc, char** argv) {
         std::string option = argv[i];
         if (option == "--fast") {
             fast = true;
-        } else if ((option == "--speed" || option == "--after") && i + 1 < argc) {
+        } else if (option == "--speed" || option == "--after") {
+            if (i + 1 == argc) return bad(option + " needs a value");
             const char* text = argv[++i];
             double value = 0;
             bool number = readDecimal(text, &value);

@@ -13,12 +13,15 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "held_input.h"
 #include "injected_input.h"
 #include "listed_joysticks.h"
 #include "recorded_name.h"
+#include "replay_progress.h"
 #include "replay_schedule.h"
 #include "virtual_joystick.h"
 #include "voveved.h"
@@ -52,21 +55,39 @@ bool waitFor(double seconds) {
 // What the replay has plugged and pressed, undone on every way out.
 class Played {
 public:
-    explicit Played(Bus& bus) : bus_(bus) {}
+    // Should the replay end without this (killed, crashed), the bus unplugs
+    // its joysticks and the session's holder lets go of its keys and buttons.
+    explicit Played(Bus& bus) : bus_(bus) { held_.open(); }
     ~Played() {
         for (int id : plugged_) bus_.unplug(id);
-        for (int key : keys_) sendKey(key, false);
-        for (int button : buttons_) sendMouseButton(button, false);
+        for (int key : keys_) {
+            sendKey(key, false);
+            held_.released(HeldKind::kKey, key);
+        }
+        for (int button : buttons_) {
+            sendMouseButton(button, false);
+            held_.released(HeldKind::kMouseButton, button);
+        }
     }
     void plugged(int id) { plugged_.push_back(id); }
     void unplugged(int id) { plugged_.erase(std::find(plugged_.begin(), plugged_.end(), id)); }
-    void key(int position, bool down) {
-        down ? (void)keys_.insert(position) : (void)keys_.erase(position);
-    }
-    void button(int b, bool down) { down ? (void)buttons_.insert(b) : (void)buttons_.erase(b); }
+    // Before the input goes out, so that the holder knows of it.
+    void key(int position, bool down) { held(HeldKind::kKey, position, down, keys_); }
+    void button(int b, bool down) { held(HeldKind::kMouseButton, b, down, buttons_); }
 
 private:
+    void held(HeldKind kind, int code, bool down, std::set<int>& set) {
+        if (down) {
+            set.insert(code);
+            held_.pressed(kind, code, false);
+        } else {
+            set.erase(code);
+            held_.released(kind, code);
+        }
+    }
+
     Bus& bus_;
+    HeldInput held_;
     std::vector<int> plugged_;
     std::set<int> keys_, buttons_;
 };
@@ -158,6 +179,8 @@ Controller controllerFor(const RecordedDevice& d) {
     if (!layoutFault(controller.layout).empty())
         controller.layout.buttons = 1;  // nothing to show but the name
     controller.initial = JoystickInput();
+    // However the replay ends, killed included, the bus unplugs what it played.
+    controller.untilClosed = true;
     return controller;
 }
 
@@ -191,7 +214,9 @@ bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
             if (device.kind != RecordedDevice::kJoystick) return true;  // keys and mouse stay
             played.unplugged(stick.id);
             if (!bus.unplug(stick.id)) {
-                fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
+                fprintf(stderr,
+                        "\nvoveved-virtual-devices: joystick %d was unplugged by another command\n",
+                        stick.id);
                 return false;
             }
             stick.id = -1;
@@ -236,12 +261,6 @@ bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
             return true;
     }
     return true;
-}
-
-void showProgress(double t, double total, size_t done, size_t all) {
-    if (t > total) t = total;
-    fprintf(stdout, "\rreplay %7.1f / %.1f s  %zu / %zu changes   ", t, total, done, all);
-    fflush(stdout);
 }
 
 }  // namespace
@@ -298,7 +317,7 @@ int replay(const Recording& recording, const ReplayOptions& options) {
             if (!bus.describe(sticks[i].id, &described, nullptr)) {
                 fprintf(stderr,
                         "voveved-virtual-devices: joystick %d was unplugged by another "
-                        "program\n",
+                        "command\n",
                         sticks[i].id);
                 return 1;
             }
@@ -326,22 +345,21 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                    static_cast<double>(frequency.QuadPart);
         };
         ReplaySchedule schedule(options.speed);
-        double lastShown = -1;
+        std::optional<ReplayProgress> progress;
+        if (options.progress) progress.emplace(total, changes.size());
         size_t done = 0;
         for (size_t i = 0; i < changes.size() && !gStop;) {
             double due = schedule.due(changes[i].t);
             while (!gStop) {
                 double left = due - elapsed();
                 if (left <= 0) break;
-                if (options.progress && elapsed() - lastShown >= 0.25) {
-                    lastShown = elapsed();
-                    showProgress(schedule.recordedAt(lastShown), total, i, changes.size());
-                }
-                // Waits are coarse: the last millisecond is waited out.
-                if (left > 0.002) waitFor(std::min(left - 0.001, 0.25));
+                if (progress) progress->at(schedule.recordedAt(elapsed()), i);
+                // Wine's timed waits wake up to a few milliseconds late, and
+                // a late moment holds every short state after it back: the
+                // last 3 ms are waited out.
+                if (left > 0.004) waitFor(std::min(left - 0.003, 0.25));
             }
             if (gStop) break;
-            // Late or not, the moment's state lasts its recorded length from here.
             schedule.sent(changes[i].t, elapsed());
             // The changes of one moment go together, a joystick's in one report.
             size_t end = i;
@@ -353,25 +371,28 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                 if (!stick.changed || stick.id < 0) continue;
                 stick.changed = false;
                 if (!bus.setInput(stick.id, stick.input)) {
-                    fprintf(stderr, "\nvoveved-virtual-devices: joystick %d is gone\n", stick.id);
+                    fprintf(
+                        stderr,
+                        "\nvoveved-virtual-devices: joystick %d was unplugged by another command\n",
+                        stick.id);
                     return 1;
                 }
             }
             i = done = end;
         }
-        if (options.progress) {
+        if (progress) {
             // Where it stopped, or the end.
             bool stopped = gStop;
-            showProgress(stopped ? schedule.recordedAt(elapsed()) : total, total,
-                         stopped ? done : changes.size(), changes.size());
-            fputs("\n", stdout);
+            progress->at(stopped ? schedule.recordedAt(elapsed()) : total,
+                         stopped ? done : changes.size());
+            progress.reset();
         }
         // A maintainer comparing times needs to know the replay ran late.
         if (schedule.slip() >= 0.001)
             fprintf(stderr,
                     "voveved-virtual-devices: the replay fell behind and ran %.0f ms longer "
-                    "than recorded (each state kept its recorded length)\n",
-                    schedule.slip() * 1000);
+                    "than recorded (it is never more than %.0f ms behind)\n",
+                    schedule.slip() * 1000, kSlipBound * 1000);
         // Readers poll: give them the last state before it is unplugged.
         waitFor(0.3);
         if (input.failed()) {

@@ -300,29 +300,40 @@ int Bus::plug(const Controller& controller) {
     toBusString(plug.serial, controller.serial);
     plug.layout = toBus(controller.layout);
     plug.state = toBus(controller.initial);
+    plug.untilClosed = controller.untilClosed ? 1 : 0;
     for (DWORD start = GetTickCount();; Sleep(20)) {
-        ULONG id = 0;
-        if (control(IOCTL_VJOY_PLUG, &plug, sizeof plug, &id, sizeof id))
-            return static_cast<int>(id);
+        VjoyPlugged plugged = {};
+        if (control(IOCTL_VJOY_PLUG, &plug, sizeof plug, &plugged, sizeof plugged) &&
+            plugged.id < VJOY_MAX_DEVICES) {
+            plugs_[plugged.id] = plugged.plug;
+            return static_cast<int>(plugged.id);
+        }
         if (GetLastError() != ERROR_BUSY || GetTickCount() - start > 10000) return -1;
     }
+}
+
+unsigned long Bus::plugOf(int id) const {
+    return id >= 0 && id < VJOY_MAX_DEVICES ? plugs_[id] : VJOY_ANY_PLUG;
 }
 
 bool Bus::setInput(int id, const JoystickInput& input) {
     VjoyInput message = {};
     message.id = static_cast<unsigned long>(id);
+    message.plug = plugOf(id);
     message.state = toBus(input);
     return control(IOCTL_VJOY_SET_INPUT, &message, sizeof message, nullptr, 0);
 }
 
 bool Bus::unplug(int id) {
-    ULONG which = static_cast<ULONG>(id);
-    return control(IOCTL_VJOY_UNPLUG, &which, sizeof which, nullptr, 0);
+    VjoyUnplug message = {static_cast<unsigned long>(id), plugOf(id)};
+    bool ok = control(IOCTL_VJOY_UNPLUG, &message, sizeof message, nullptr, 0);
+    if (id >= 0 && id < VJOY_MAX_DEVICES) plugs_[id] = VJOY_ANY_PLUG;
+    return ok;
 }
 
 bool Bus::unplugAll() {
-    ULONG which = VJOY_ALL;
-    return control(IOCTL_VJOY_UNPLUG, &which, sizeof which, nullptr, 0);
+    VjoyUnplug message = {VJOY_ALL, VJOY_ANY_PLUG};
+    return control(IOCTL_VJOY_UNPLUG, &message, sizeof message, nullptr, 0);
 }
 
 bool Bus::describe(int id, Controller* controller, JoystickInput* current) {
@@ -333,6 +344,12 @@ bool Bus::describe(int id, Controller* controller, JoystickInput* current) {
                            sizeof description)) {
         return false;
     }
+    if (plugOf(id) != VJOY_ANY_PLUG && description.plug != plugOf(id)) {
+        SetLastError(VJOY_ERROR_PLUG_GONE);
+        return false;
+    }
+    // From now on this Bus acts on the joystick it looked at.
+    plugs_[id] = description.plug;
     controller->product = fromBusString(description.product);
     controller->layout = fromBus(description.layout);
     controller->initial = fromBus(description.state);

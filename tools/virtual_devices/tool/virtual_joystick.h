@@ -1,6 +1,7 @@
 // Drives the virtual joystick bus from a program in the same Wine session:
 // installs its driver, plugs HID game controllers, feeds them input and
-// unplugs them. A plugged controller lives as long as the Wine session does.
+// unplugs them. A plugged controller lives as long as the Wine session does,
+// or, when asked, as long as the Bus that plugged it.
 // A change is reported at once in either report mode. The bus is told each
 // controller's layout and values; it builds the HID descriptor and reports.
 #pragma once
@@ -54,6 +55,9 @@ struct Controller {
     // Steady: the current report every this many milliseconds (1 to 1000),
     // as most USB controllers are polled. 0: a report only on a change.
     uint32_t reportIntervalMs = 10;
+    // Unplugged by the bus when the Bus that plugged it closes, however its
+    // program ends (killed included): nothing it holds down stays so.
+    bool untilClosed = false;
 };
 
 // Installs the bus driver from the INF at infPath into the running prefix and
@@ -80,6 +84,9 @@ public:
     // as many unplugged controllers as it can for Wine to remove, it waits
     // for one to go, up to 10 s.
     int plug(const Controller& controller);
+    // setInput, unplug and describe act on the plug this Bus made or first
+    // described at the id: false (GetLastError VJOY_ERROR_PLUG_GONE) once
+    // that joystick is gone, even if another has the id since.
     bool setInput(int id, const JoystickInput& input);
     bool unplug(int id);
     bool unplugAll();
@@ -92,7 +99,11 @@ public:
 private:
     bool control(unsigned long code, const void* in, unsigned long inSize, void* out,
                  unsigned long outSize);
+    unsigned long plugOf(int id) const;
+
     void* handle_ = nullptr;
+    // The bus's number of each plug this Bus made, by id; 0 for none.
+    unsigned long plugs_[16] = {};
 };
 
 }  // namespace vjoy
