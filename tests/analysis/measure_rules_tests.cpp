@@ -192,6 +192,19 @@ TEST(MeasureRules, AStepIsTwiceTheSpreadAndStaysPastItsMiddle) {
     }
 }
 
+TEST(MeasureRules, TheLiveViewsRestIsTheLatestTheAnalysisTheLongest) {
+    // At 0 for 2 s, moved to 1800 and left for 1.2 s, then moving.
+    Pad p;
+    p.hold(0, 2.0);
+    p.axis(kX, 1800).hold(2.0, 3.2);
+    for (int k = 0; k < 30; ++k) p.at(3.2 + k * 0.01).axis(kX, k % 2 ? 20000 : -20000).feed();
+    Rest longest = p.m.rest(kX, 3.5), latest = p.m.rest(kX, 3.5, RestPick::latest);
+    EXPECT_NEAR(longest.seconds, 2.0, 1e-6);
+    EXPECT_NEAR(longest.value, 0, 1e-6);
+    EXPECT_NEAR(latest.seconds, 1.2, 1e-6);
+    EXPECT_NEAR(latest.value, 1800, 1e-6);
+}
+
 TEST(MeasureRules, WhileAStepIsUnderWayTheRestIsTheOneBeforeIt) {
     Pad p;
     p.hold(0, 1.5);
@@ -251,6 +264,11 @@ TEST(MeasureRules, GateSquareAndUnevenAtTheirBounds) {
     EXPECT_EQ(gate(1.0, 0.899).shape(), GateShape::uneven);
     EXPECT_NEAR(gate(1.0, 0.899).roundness(), 0.899, 1e-3);
     EXPECT_EQ(gate(1.0, 0.4).shape(), GateShape::notPushedRound);
+    // Pushed one way only: the directions never reached have no radius.
+    StickMeasure right;
+    right.feed(32767, 0);
+    EXPECT_EQ(right.leastRadius(), 0);
+    EXPECT_EQ(right.roundness(), 0);
 }
 
 TEST(MeasureRules, AStickIsTwoAxesWithACentreMovedTogether) {
@@ -333,7 +351,8 @@ TEST(MeasureRules, StuckOnlyWhenHeldThroughoutOrBeyondTheBound) {
         double pressedAt, end;
         bool stuck, held;
     } cases[] = {{0.0, 3.0, true, false},   {0.5, 3.0, false, true}, {1.0, 61.0, false, true},
-                 {1.0, 61.01, true, false}, {2.5, 3.0, false, true}, {3.0, 3.0, false, false}};
+                 {1.0, 61.01, true, false}, {2.5, 3.0, false, true}, {3.0, 3.0, false, false},
+                 {0.0, 0.0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pressedAt) + " to " + std::to_string(c.end));
         Pad p;
@@ -388,16 +407,16 @@ enum Across {
     kUnplug
 };
 
-// Read every 10 ms moving X by step each read from 0 to 1 s (the read before
-// the last back by step when turned), then no report for hole seconds, then
-// X jumps by jump.
+// Read every 10 ms moving X by step each read from 0 to 1 s (read turnedAt
+// going back by step instead, when given), then no report for hole seconds,
+// then X jumps by jump.
 std::vector<AxisHole> stallsOf(int step, double hole, int jump, Across across = kSilence,
-                               double pause = 0, bool turned = false) {
+                               double pause = 0, int turnedAt = -1) {
     Pad p;
     int x = 0;
     for (int k = 0; k <= 100; ++k) {
         double t = k * 0.01 + (k == 100 ? pause : 0);
-        p.at(t).axis(kX, x += turned && k == 99 ? -step : step).axis(kY, k % 2).feed();
+        p.at(t).axis(kX, x += k == turnedAt ? -step : step).axis(kY, k % 2).feed();
     }
     double end = 1.0 + pause + hole;
     if (across == kRecorderGap) p.m.recorderGap(end, hole);
@@ -418,31 +437,42 @@ TEST(MeasureRules, AStallIsAMovingAxisUnreported) {
         int jump;
         Across across;
         double pause;
-        bool turned, stall;
+        int turnedAt;
+        bool stall;
     } cases[] = {
-        {"moving on", 100, 0.5, 2600, kSilence, 0, false, true},
-        {"too slow across the hole", 100, 0.5, 2400, kSilence, 0, false, false},
-        {"no further than a rest band", 100, 0.26, 2048, kSilence, 0, false, false},
-        {"just beyond a rest band", 100, 0.26, 2049, kSilence, 0, false, true},
-        {"a hole of the bound", 100, 0.25, 5000, kSilence, 0, false, false},
-        {"back the way it came", 100, 0.5, -5000, kSilence, 0, false, false},
-        {"moving the other way", -100, 0.5, -5000, kSilence, 0, false, true},
-        {"the recorder's own gap", 100, 0.5, 5000, kRecorderGap, 0, false, false},
-        {"unplugged meanwhile", 100, 0.5, 5000, kUnplug, 0, false, false},
-        {"its last change after a pause", 100, 0.5, 5000, kSilence, 0.031, false, false},
-        {"its last change just within the read rate", 100, 0.5, 5000, kSilence, 0.019, false, true},
-        {"turned back just before the hole", 100, 0.5, 5000, kSilence, 0, true, false},
+        {"moving on", 100, 0.5, 2600, kSilence, 0, -1, true},
+        {"too slow across the hole", 100, 0.5, 2400, kSilence, 0, -1, false},
+        {"no further than a rest band", 100, 0.26, 2048, kSilence, 0, -1, false},
+        {"just beyond a rest band", 100, 0.26, 2049, kSilence, 0, -1, true},
+        {"a hole of the bound", 100, 0.25, 5000, kSilence, 0, -1, false},
+        {"back the way it came", 100, 0.5, -5000, kSilence, 0, -1, false},
+        {"moving the other way", -100, 0.5, -5000, kSilence, 0, -1, true},
+        {"the recorder's own gap", 100, 0.5, 5000, kRecorderGap, 0, -1, false},
+        {"unplugged meanwhile", 100, 0.5, 5000, kUnplug, 0, -1, false},
+        {"its last change after a pause", 100, 0.5, 5000, kSilence, 0.031, -1, false},
+        {"its last change just within the read rate", 100, 0.5, 5000, kSilence, 0.019, -1, true},
+        {"the change before its last went back", 100, 0.5, 5000, kSilence, 0, 99, false},
+        {"its last change went back", 100, 0.5, 5000, kSilence, 0, 100, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<AxisHole> stalls =
-            stallsOf(c.step, c.hole, c.jump, c.across, c.pause, c.turned);
+            stallsOf(c.step, c.hole, c.jump, c.across, c.pause, c.turnedAt);
         ASSERT_EQ(stalls.size(), c.stall ? 1u : 0u);
         if (c.stall) {
             EXPECT_EQ(stalls[0].axis, kX);
             EXPECT_EQ(stalls[0].to - stalls[0].from, c.jump);
             EXPECT_NEAR(stalls[0].span.seconds, c.hole, 1e-9);
         }
+    }
+    // Read every 100 ms: a hole must be longer than three reads as well.
+    for (double hole : {0.28, 0.31}) {
+        SCOPED_TRACE(hole);
+        Pad p;
+        int x = 0;
+        for (int k = 0; k <= 20; ++k) p.at(k * 0.1).axis(kX, x += 1000).axis(kY, k % 2).feed();
+        p.at(2.0 + hole).axis(kX, x + 5000).feed();
+        EXPECT_EQ(p.m.reads().stalls().size(), hole > 3 * 0.1 ? 1u : 0u);
     }
 }
 
