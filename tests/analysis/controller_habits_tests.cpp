@@ -136,6 +136,16 @@ std::vector<Habit> habits() {
         add("8-bit axes, the rest flickering by one step", h, {}, "findings: none, clean");
     }
     {
+        // Its first report 0.4 s after the recording started.
+        HabitRecording h = pad(125, 1);
+        h.at = [](double t, long k) {
+            PadState s = padCheck(t, k, 20);
+            s.silent = t < 0.4;
+            return s;
+        };
+        add("a pad silent at first", h, {}, "findings: none, clean");
+    }
+    {
         HabitRecording h = pad(250, 1, 30);
         h.axesUsed = kStick | bit(kZ) | bit(kRz) | bit(kS0);
         h.at = [](double t, long k) {
@@ -401,6 +411,11 @@ TEST(ControllerHabits, EachIsNamedCleanOrByExactlyItsFault) {
         std::string error;
         ASSERT_TRUE(analyseFile(path, DeviceFilter(), false, &a, &error)) << error;
         ASSERT_EQ(a.devices.size(), 1u);
+        if (habit.recording.version >= 3) {
+            // The start and end lines' times, whenever the reports came.
+            EXPECT_EQ(a.start, 0);
+            EXPECT_EQ(a.end, habit.recording.seconds);
+        }
         const JoystickAnalysis& j = a.devices[0].joystick;
         std::ostringstream text;
         writeAnalysisText(a, text);
