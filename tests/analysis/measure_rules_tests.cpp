@@ -451,6 +451,8 @@ TEST(MeasureRules, AStallIsAMovingAxisUnreported) {
         {"unplugged meanwhile", 100, 0.5, 5000, kUnplug, 0, -1, false},
         {"its last change after a pause", 100, 0.5, 5000, kSilence, 0.031, -1, false},
         {"its last change just within the read rate", 100, 0.5, 5000, kSilence, 0.019, -1, true},
+        {"its last change at three reads, to the millisecond", 100, 0.5, 5000, kSilence, 0.020, -1,
+         true},
         {"the change before its last went back", 100, 0.5, 5000, kSilence, 0, 99, false},
         {"its last change went back", 100, 0.5, 5000, kSilence, 0, 100, false},
     };

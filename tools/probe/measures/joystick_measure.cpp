@@ -5,7 +5,6 @@
 namespace measures {
 
 void JoystickMeasure::feed(const Reading& r) {
-    if (!haveReading_ && outages_.empty()) first_ = r.t;
     for (int i = 0; i < rec::kAxisCount; ++i) {
         if (!(r.axesKnown & (1u << i))) continue;
         axes_[i].feed(r.axes[i]);

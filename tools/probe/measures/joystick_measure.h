@@ -43,7 +43,6 @@ public:
     // The end of what was read: outages still open last until now.
     void finish(double now);
 
-    double firstRead() const { return first_; }
     double lastRead() const { return last_; }
     const AxisMeasure& axis(int i) const { return axes_[i]; }
     Rest rest(int axis, double now, RestPick pick = RestPick::longest) const {
@@ -79,7 +78,7 @@ private:
 
     bool haveReading_ = false;
     Reading previous_;
-    double first_ = 0, last_ = 0;
+    double last_ = 0;
     AxisMeasure axes_[rec::kAxisCount];
     CentreMeasure centres_;
     Motion motion_[rec::kAxisCount];

@@ -64,7 +64,8 @@ std::vector<AxisHole> ReadMeasure::stalls() const {
         // Moving into the hole: at the read rate, the way it jumped, and
         // about as fast across the hole as before it.
         double before = hole.stepSeconds + hole.stepBeforeSeconds;
-        bool moving = hole.stepSeconds > 0 && hole.stepSeconds <= kStallIntervals * median &&
+        bool moving = hole.stepSeconds > 0 &&
+                      hole.stepSeconds <= kStallIntervals * median + kTimeResolution / 2 &&
                       sign(hole.step) == sign(jump) && sign(hole.stepBefore) == sign(jump) &&
                       abs(jump) / hole.span.seconds >=
                           kStallSpeedShare * abs(hole.step + hole.stepBefore) / before;
