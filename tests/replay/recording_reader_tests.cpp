@@ -367,6 +367,9 @@ TEST(RecordingReaderTest, ReadsTheRecordingAPageCarries) {
         {"page-without-recording", "<html><body>nothing</body></html>\n",
          ":1: a page without its recording: no line <script"},
         {"page-empty-block", before + after, ":5: the page's recording is empty"},
+        // Columns of the line as the recording holds it, each "<\/" read as "</".
+        {"page-column", before + "{\"event\":\"recording\",\"n\":\"<\\/<\\/\",x}\n" + after,
+         ":5: not JSON at column 33: "},
         {"page-marker-indented", before.substr(0, before.size() - 1) + " \n" + recording + after,
          ":10: a page without its recording"},
     };
@@ -437,10 +440,22 @@ TEST(RecordingReaderTest, FastPathReadsAsTheFullParser) {
                                         "1.5e0007",
                                         "9007199254740993",
                                         "5e-1"};
-    // Times as the probe writes them, and others.
+    // Times as the probe writes them, and others; with 16 and 17 digits, more
+    // than a double holds exactly.
     for (int k = 0; k < 2000; ++k) {
-        char text[32];
-        snprintf(text, sizeof text, k % 2 ? "%.3f" : "%.6g", k * 1.2345678 + k * k * 0.001);
+        const char* formats[] = {"%.3f", "%.6g", "%.16g", "%.17g"};
+        char text[40];
+        snprintf(text, sizeof text, formats[k % 4], k * 1.2345678 + k * k * 0.001);
+        numbers.push_back(text);
+    }
+    // Every millisecond of the first 100 s as the probe writes it, and
+    // numbers of 6 to 15 digits: where a double rounding would show (the
+    // x87 rounds to 64 bits first).
+    for (int ms = 0; ms < 100000; ++ms) {
+        char text[40];
+        snprintf(text, sizeof text, "%d.%03d", ms / 1000, ms % 1000);
+        numbers.push_back(text);
+        snprintf(text, sizeof text, "%.*f", 3 + ms % 12, ms * 37.7 + ms % 7);
         numbers.push_back(text);
     }
     for (const std::string& n : numbers) {

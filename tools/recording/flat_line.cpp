@@ -1,14 +1,35 @@
 #include "recording/flat_line.h"
 
+#include <float.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace rec {
 
 namespace {
 
 // Powers of ten a double holds exactly.
-constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr long double kExact[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                                  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                                  1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L};
+
+// m times or over a power of ten, rounded once to a double as strtod rounds
+// it; false when that cannot be told here. Where long double is the x87's
+// (64 bits of mantissa, as mingw's runtime sets its precision), the one
+// operation rounds to 64 bits and the store again to 53, which differs from
+// a single rounding only when the first lands exactly halfway between two
+// doubles: those few go to the full parser.
+bool scaled(uint64_t mantissa, int exponent, double* value) {
+    long double q = static_cast<long double>(mantissa);
+    q = exponent < 0 ? q / kExact[-exponent] : q * kExact[exponent];
+    if (sizeof(long double) > sizeof(double) && LDBL_MANT_DIG == 64) {
+        uint64_t bits;
+        memcpy(&bits, &q, sizeof bits);  // the x87's mantissa, low bits first
+        if ((bits & 0x7FF) == 0x400) return false;
+    }
+    *value = static_cast<double>(q);
+    return true;
+}
 
 class Cursor {
 public:
@@ -45,7 +66,8 @@ public:
 
     // A number of JSON's grammar whose value is exact in a double's
     // arithmetic: at most 15 significant digits and a power of ten a double
-    // holds, so that one multiplication or division rounds it as strtod would.
+    // holds, so that one multiplication or division rounds it as strtod
+    // would (scaled).
     bool exactNumber(double* value) {
         bool negative = take('-');
         if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
@@ -86,8 +108,8 @@ public:
         // More digits than were taken, or a power beyond the exact ones.
         if (digits > 15 || (p_ < end_ && *p_ >= '0' && *p_ <= '9')) return false;
         if (exponent < -22 || exponent > 22) return false;
-        double v = static_cast<double>(mantissa);
-        v = exponent < 0 ? v / kExact[-exponent] : v * kExact[exponent];
+        double v;
+        if (!scaled(mantissa, exponent, &v)) return false;
         // The full parser reads "-0" as the integer 0, "-0.0" as -0.0.
         *value = negative && !(whole && mantissa == 0) ? -v : v;
         return true;

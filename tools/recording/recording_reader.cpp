@@ -79,7 +79,9 @@ bool readKind(std::string_view v, RecordedDevice::Kind* kind) {
 // newline; a line is valid until the next is asked for.
 class LineSource {
 public:
-    explicit LineSource(FILE* file) : file_(file), buffer_(kMaxLine) {}
+    // A small file needs no more than a small buffer; a long line grows it
+    // up to kMaxLine.
+    explicit LineSource(FILE* file) : file_(file), buffer_(kMaxLine / 16) {}
 
     // False at the end of the file, or with *tooLong at a line longer than
     // the buffer.
@@ -103,8 +105,11 @@ public:
             end_ -= begin_;
             begin_ = 0;
             if (end_ == buffer_.size()) {
-                *tooLong = true;
-                return false;
+                if (buffer_.size() == kMaxLine) {
+                    *tooLong = true;
+                    return false;
+                }
+                buffer_.resize(buffer_.size() * 2);
             }
             size_t got = fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
             end_ += got;
