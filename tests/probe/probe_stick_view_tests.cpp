@@ -188,14 +188,14 @@ TEST(StickView, ARestsWordsShowOnlyWhileTheStickRests) {
         StickFixture f;
         double t = f.hold(0, 2, 1800, 0, 600);
         std::string rested = f.text(200);
-        ASSERT_NE(rested.find("    X rests at 1800"), std::string::npos) << rested;
+        ASSERT_NE(rested.find("    drift: X rests at 1800"), std::string::npos) << rested;
         std::string noise = f.finding("noise", "Y");
         ASSERT_NE(noise, "");
         ASSERT_NE(rested.find(noise), std::string::npos) << rested;
         c.after(f, t);
         std::string text = f.text(200);
-        EXPECT_EQ(text.find("    X rests at") != std::string::npos, c.shown) << text;
-        EXPECT_EQ(text.find("    Y ") != std::string::npos, c.shown) << text;
+        EXPECT_EQ(text.find("    drift: X rests at") != std::string::npos, c.shown) << text;
+        EXPECT_EQ(text.find("    noise: Y ") != std::string::npos, c.shown) << text;
         EXPECT_EQ(text.find("  X/Y: leave the stick alone for 1 s") != std::string::npos, !c.shown)
             << text;
     }
