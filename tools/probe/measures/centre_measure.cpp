@@ -1,31 +1,35 @@
 #include "measures/centre_measure.h"
 
 #include <math.h>
+#include <stdlib.h>
+#include <string.h>
 
 namespace measures {
 
 void CentreMeasure::feed(const Reading& r) {
     bool holds = open_ && r.axesKnown == known_;
+    int low[rec::kAxisCount], high[rec::kAxisCount];
     for (int i = 0; i < rec::kAxisCount && holds; ++i) {
-        if (!(known_ & (1u << i))) continue;
-        int least = r.axes[i] < low_[i] ? r.axes[i] : low_[i];
-        int most = r.axes[i] > high_[i] ? r.axes[i] : high_[i];
-        holds = most - least <= kRestBand;
+        low[i] = r.axes[i] < low_[i] ? r.axes[i] : low_[i];
+        high[i] = r.axes[i] > high_[i] ? r.axes[i] : high_[i];
+        holds = !(known_ & (1u << i)) || high[i] - low[i] <= kRestBand;
     }
-    if (!holds) {
+    if (holds) {
+        memcpy(low_, low, sizeof low_);
+        memcpy(high_, high, sizeof high_);
+    } else {
         if (open_) close(r.t);
         open_ = true;
         start_ = r.t;
         known_ = r.axesKnown;
-        for (int i = 0; i < rec::kAxisCount; ++i) low_[i] = high_[i] = r.axes[i];
+        memcpy(low_, r.axes, sizeof low_);
+        memcpy(high_, r.axes, sizeof high_);
     }
     for (int i = 0; i < rec::kAxisCount; ++i) {
-        if (!(known_ & (1u << i))) continue;
-        low_[i] = r.axes[i] < low_[i] ? r.axes[i] : low_[i];
-        high_[i] = r.axes[i] > high_[i] ? r.axes[i] : high_[i];
         Axis& a = axes_[i];
-        int away = static_cast<int>(fabs(r.axes[i] - a.home));
-        if (a.haveHome && away > a.furthest) a.furthest = away;
+        if (!a.haveHome || !(known_ & (1u << i))) continue;
+        int away = abs(r.axes[i] - a.home);
+        if (away > a.furthest) a.furthest = away;
     }
 }
 
@@ -51,10 +55,10 @@ void CentreMeasure::close(double t) {
     for (int i = 0; i < rec::kAxisCount; ++i) {
         if (!(known_ & (1u << i))) continue;
         Axis& a = axes_[i];
-        double value = (low_[i] + static_cast<double>(high_[i])) / 2;
+        int value = low_[i] + (high_[i] - low_[i]) / 2;
         double percent = fabs(percentOfHalf(value));
         (percent >= kEndPercent ? a.atEnd : a.elsewhere) += seconds;
-        if (a.haveHome && fabs(value - a.home) <= kRestBand &&
+        if (a.haveHome && abs(value - a.home) <= kRestBand &&
             percentOfHalf(a.furthest) > kPushedPercent) {
             a.sprung = true;
         }

@@ -23,8 +23,8 @@ private:
     struct Axis {
         double atEnd = 0, elsewhere = 0;  // seconds still there
         bool haveHome = false;            // a still place within kRestLimitPercent of the centre
-        double home = 0;
-        int furthest = 0;  // from home since it was found
+        int home = 0;                     // whole: a read costs no conversion
+        int furthest = 0;                 // from home since it was found
         bool sprung = false;
     };
 

@@ -21,12 +21,18 @@ void JoystickMeasure::feed(const Reading& r) {
             zRzTogether_ += movedA && movedB;
         }
     }
+    // A button or POV the read leaves as it was takes nothing from it (an
+    // hour at 1 kHz is millions of reads).
+    uint32_t changed = haveReading_ ? r.buttons ^ previous_.buttons : ~0u;
     for (int i = 0; i < rec::kMaxButtons; ++i) {
+        if (!((changed >> i) & 1u)) continue;
         bool down = (r.buttons >> i) & 1u;
         buttons_[i].feed(r.t, down);
         if (down && i + 1 > buttonsSeen_) buttonsSeen_ = i + 1;
     }
-    for (int i = 0; i < rec::kMaxPovs; ++i) povs_[i].feed(r.povs[i]);
+    for (int i = 0; i < rec::kMaxPovs; ++i) {
+        if (!haveReading_ || r.povs[i] != previous_.povs[i]) povs_[i].feed(r.povs[i]);
+    }
     rest_.feed(r);
     centres_.feed(r);
     reads_.read(r.t);
