@@ -49,10 +49,10 @@ for delay in 0 10 20 30 40 50 60 70 80 90 100; do
     a=""
     case "$code" in
     0)
-        # A was listed before the unplug, or after: then it is still plugged.
+        # A was listed before the unplug, which took it and left its number
+        # to B; or after, and it is still plugged beside B.
         id=$(tr -d '\r' <"$scratch/a.out")
-        [ "$id" != "$b" ] || fail "$delay ms: A and B were both given joystick $b"
-        devices unplug "$id" >/dev/null 2>&1
+        [ "$id" = "$b" ] || devices unplug "$id" >/dev/null 2>&1
         ;;
     1) grep -q "was unplugged by another command" "$scratch/a.out" ||
         fail "$delay ms: A failed otherwise: $(cat "$scratch/a.out")" ;;
