@@ -69,12 +69,27 @@ measure() {
     # its bound); the figures include it.
     late=$(sed -n 's/.*ran \([0-9]*\) ms longer than recorded.*/\1/p' "$scratch/replay.out")
     echo "replay of a $seconds s recording$1, $timing; it ran ${late:-0} ms longer than recorded"
+    median=$(echo "$timing" | sed -n 's/.*median \([0-9.]*\) ms.*/\1/p')
+    worst=$(echo "$timing" | sed -n 's/.*worst \([0-9.]*\) ms.*/\1/p')
+    target "median" "$median" "$2"
+    target "worst" "$worst" "$3"
 }
-measure ""
+# target WHAT VALUE BOUND: says whether VALUE (ms) is within BOUND.
+missed=0
+target() {
+    if [ -n "$2" ] && awk "BEGIN { exit !($2 <= $3) }"; then
+        echo "target $1 <= $3 ms: met ($2 ms)"
+    else
+        echo "target $1 <= $3 ms: MISSED (${2:-no figure})"
+        missed=1
+    fi
+}
+measure "" 5 50
 cores=$(nproc)
 for _ in $(seq "$cores"); do
     sh -c 'while :; do :; done' &
     hogs="$hogs $!"
 done
-measure " with a CPU hog on each of $cores cores"
+measure " with a CPU hog on each of $cores cores" 10 40
 stop_hogs
+exit "$missed"
