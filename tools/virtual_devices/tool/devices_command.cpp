@@ -413,15 +413,8 @@ int count() {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    vjoy::DevicesCommand command;
-    std::string error;
-    if (!vjoy::readDevicesCommand(std::vector<std::string>(argv + 1, argv + argc), &command,
-                                  &error)) {
-        return bad(error);
-    }
+// What the command asks for: its exit code.
+int act(const vjoy::DevicesCommand& command) {
     switch (command.action) {
     case vjoy::DevicesAction::help:
         fputs(vjoy::kDevicesUsage, stdout);
@@ -452,5 +445,23 @@ int main(int argc, char** argv) {
         return compare(command);
     }
     return 2;
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    vjoy::DevicesCommand command;
+    std::string error;
+    if (!vjoy::readDevicesCommand(std::vector<std::string>(argv + 1, argv + argc), &command,
+                                  &error)) {
+        return bad(error);
+    }
+    int code = act(command);
+    // An id, a count or a comparison nobody got is a command that did not
+    // do its job, whatever it did besides.
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fputs("voveved-virtual-devices: writing the output failed\n", stderr);
+        return code == 0 ? 1 : code;
+    }
+    return code;
 }
