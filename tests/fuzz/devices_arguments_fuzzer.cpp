@@ -30,15 +30,14 @@ void check(bool holds) {
 }
 
 const char* const kWords[] = {
-    "plug",    "set",      "pattern",  "unplug",    "count",     "key",      "mouse",
-    "replay",  "compare",  "install",  "hold",      "end",       "--help",   "-h",
-    "--name",  "--axes",   "--buttons", "--hats",   "--range",   "--report", "--interval",
-    "--axis",  "--hat",    "--button", "--rest",    "--speed",   "--fast",   "--after",
-    "all",     "none",     "X",        "rz",        "Slider1",   "X,Y",      "0",
-    "1",       "3",        "15",       "16",        "-1",        "45",       "1023",
-    "65535",   "-32768",   "on-change", "steady",   "down",      "up",       "press",
-    "click",   "move",     "wheel",    "up-left",   "centred",   "Escape",   "LShift",
-    "0.25",    "3600",     "r.jsonl"};
+    "plug",      "set",     "pattern", "unplug",   "count",      "key",     "mouse",  "replay",
+    "compare",   "install", "hold",    "end",      "--help",     "-h",      "--name", "--axes",
+    "--buttons", "--hats",  "--range", "--report", "--interval", "--axis",  "--hat",  "--button",
+    "--rest",    "--speed", "--fast",  "--after",  "all",        "none",    "X",      "rz",
+    "Slider1",   "X,Y",     "0",       "1",        "3",          "15",      "16",     "-1",
+    "45",        "1023",    "65535",   "-32768",   "on-change",  "steady",  "down",   "up",
+    "press",     "click",   "move",    "wheel",    "up-left",    "centred", "Escape", "LShift",
+    "0.25",      "3600",    "r.jsonl"};
 constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 long long whole(const std::string& text) {
@@ -79,7 +78,8 @@ void checkPlug(const std::vector<std::string>& args, const DevicesCommand& c) {
     auto given = [&](const char* option) { return values.count(option) != 0; };
     check(c.name == (given("--name") ? values["--name"][0] : ""));
     check(c.name.size() < 64);
-    check(c.layout.buttons == (given("--buttons") ? whole(values["--buttons"][0]) : defaults.buttons));
+    check(c.layout.buttons ==
+          (given("--buttons") ? whole(values["--buttons"][0]) : defaults.buttons));
     check(c.layout.hats == (given("--hats") ? whole(values["--hats"][0]) : defaults.hats));
     if (given("--range")) {
         check(c.layout.logicalMin == whole(values["--range"][0]));
@@ -102,30 +102,31 @@ void checkSet(const std::vector<std::string>& args, const DevicesCommand& c) {
         check(i < args.size());
         const std::string& option = args[i];
         switch (change.kind) {
-        case Kind::rest:
-            check(option == "--rest");
-            i += 1;
-            break;
-        case Kind::axis:
-            check(option == "--axis" && change.axis >= 0 && change.axis < vjoy::kAxisCount);
-            check(change.control == args[i + 1] && same(args[i + 1], vjoy::kAxisNames[change.axis]));
-            check(change.value == args[i + 2]);
-            i += 3;
-            break;
-        case Kind::hat:
-            check(option == "--hat" && change.control == args[i + 1]);
-            check(change.direction >= -1 && change.direction <= 7);
-            i += 3;
-            break;
-        case Kind::button:
-            check(option == "--button" && change.control == args[i + 1]);
-            check(args[i + 2] == (change.down ? "down" : "up"));
-            i += 3;
-            break;
-        case Kind::buttons:
-            check(option == "--buttons" && change.value == args[i + 1]);
-            i += 2;
-            break;
+            case Kind::rest:
+                check(option == "--rest");
+                i += 1;
+                break;
+            case Kind::axis:
+                check(option == "--axis" && change.axis >= 0 && change.axis < vjoy::kAxisCount);
+                check(change.control == args[i + 1] &&
+                      same(args[i + 1], vjoy::kAxisNames[change.axis]));
+                check(change.value == args[i + 2]);
+                i += 3;
+                break;
+            case Kind::hat:
+                check(option == "--hat" && change.control == args[i + 1]);
+                check(change.direction >= -1 && change.direction <= 7);
+                i += 3;
+                break;
+            case Kind::button:
+                check(option == "--button" && change.control == args[i + 1]);
+                check(args[i + 2] == (change.down ? "down" : "up"));
+                i += 3;
+                break;
+            case Kind::buttons:
+                check(option == "--buttons" && change.value == args[i + 1]);
+                i += 2;
+                break;
         }
     }
     check(i == args.size());
@@ -200,44 +201,45 @@ void checkAccepted(const std::vector<std::string>& args, const DevicesCommand& c
     auto found = kActions.find(name);
     check(found != kActions.end() && c.action == found->second);
     switch (c.action) {
-    case DevicesAction::help:
-    case DevicesAction::install:
-    case DevicesAction::hold:
-    case DevicesAction::end:
-    case DevicesAction::count:
-        check(args.size() == 1);
-        break;
-    case DevicesAction::plug:
-        checkPlug(args, c);
-        break;
-    case DevicesAction::set:
-        checkSet(args, c);
-        break;
-    case DevicesAction::pattern:
-        check(args.size() == 3 && c.seconds == whole(args[2]));
-        check(c.seconds >= 1 && c.seconds <= 864000);
-        checkId(args[1], c.id);
-        break;
-    case DevicesAction::unplug:
-        check(args.size() == 2);
-        if (args[1] == "all") {
-            check(c.id == -1);
-        } else {
+        case DevicesAction::help:
+        case DevicesAction::install:
+        case DevicesAction::hold:
+        case DevicesAction::end:
+        case DevicesAction::count:
+            check(args.size() == 1);
+            break;
+        case DevicesAction::plug:
+            checkPlug(args, c);
+            break;
+        case DevicesAction::set:
+            checkSet(args, c);
+            break;
+        case DevicesAction::pattern:
+            check(args.size() == 3 && c.seconds == whole(args[2]));
+            check(c.seconds >= 1 && c.seconds <= 864000);
             checkId(args[1], c.id);
-        }
-        break;
-    case DevicesAction::key:
-        checkKey(args, c);
-        break;
-    case DevicesAction::mouse:
-        checkMouse(args, c);
-        break;
-    case DevicesAction::replay:
-        checkReplay(args, c);
-        break;
-    case DevicesAction::compare:
-        check(args.size() == 3 && c.files == std::vector<std::string>(args.begin() + 1, args.end()));
-        break;
+            break;
+        case DevicesAction::unplug:
+            check(args.size() == 2);
+            if (args[1] == "all") {
+                check(c.id == -1);
+            } else {
+                checkId(args[1], c.id);
+            }
+            break;
+        case DevicesAction::key:
+            checkKey(args, c);
+            break;
+        case DevicesAction::mouse:
+            checkMouse(args, c);
+            break;
+        case DevicesAction::replay:
+            checkReplay(args, c);
+            break;
+        case DevicesAction::compare:
+            check(args.size() == 3 &&
+                  c.files == std::vector<std::string>(args.begin() + 1, args.end()));
+            break;
     }
 }
 

@@ -36,7 +36,8 @@ TEST(DevicesArguments, EachCommandAndOptionAsWritten) {
         {{"hold"}, DevicesAction::hold, nullptr},
         {{"end"}, DevicesAction::end, nullptr},
         {{"count"}, DevicesAction::count, nullptr},
-        {{"plug"}, DevicesAction::plug,
+        {{"plug"},
+         DevicesAction::plug,
          [](const DevicesCommand& c) {
              vjoy::JoystickLayout defaults;
              EXPECT_EQ(c.name, "");
@@ -67,19 +68,21 @@ TEST(DevicesArguments, EachCommandAndOptionAsWritten) {
              EXPECT_EQ(c.layout.logicalMin, -32768);
              EXPECT_EQ(c.reportIntervalMs, 1000);
          }},
-        {{"plug", "--axes", "ALL", "--name", std::string(63, 'n')}, DevicesAction::plug,
+        {{"plug", "--axes", "ALL", "--name", std::string(63, 'n')},
+         DevicesAction::plug,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.layout.axes, 0xFFu);
              EXPECT_EQ(c.name.size(), 63u);
          }},
-        {{"set", "15"}, DevicesAction::set,
+        {{"set", "15"},
+         DevicesAction::set,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.id, 15);
              EXPECT_TRUE(c.changes.empty());
          }},
-        {{"set", "0", "--axis", "rx", "-5", "--hat", "2", "down-left", "--hat", "0", "-1", "--hat",
-          "1", "270", "--button", "31", "down", "--button", "3", "up", "--buttons", "0x1000",
-          "--rest"},
+        {{"set",   "0",        "--axis", "rx",    "-5",        "--hat",  "2",        "down-left",
+          "--hat", "0",        "-1",     "--hat", "1",         "270",    "--button", "31",
+          "down",  "--button", "3",      "up",    "--buttons", "0x1000", "--rest"},
          DevicesAction::set,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.id, 0);
@@ -101,62 +104,75 @@ TEST(DevicesArguments, EachCommandAndOptionAsWritten) {
              EXPECT_EQ(c.changes[6].value, "0x1000");
              EXPECT_EQ(c.changes[7].kind, Kind::rest);
          }},
-        {{"set", "1", "--buttons", "5", "--hat", "0", "Centered"}, DevicesAction::set,
+        {{"set", "1", "--buttons", "5", "--hat", "0", "Centered"},
+         DevicesAction::set,
          [](const DevicesCommand& c) {
              ASSERT_EQ(c.changes.size(), 2u);
              EXPECT_EQ(c.changes[0].kind, Kind::buttons);
              EXPECT_EQ(c.changes[0].value, "5");
              EXPECT_EQ(c.changes[1].direction, -1);
          }},
-        {{"pattern", "3", "864000"}, DevicesAction::pattern,
+        {{"pattern", "3", "864000"},
+         DevicesAction::pattern,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.id, 3);
              EXPECT_EQ(c.seconds, 864000);
          }},
-        {{"unplug", "all"}, DevicesAction::unplug,
+        {{"unplug", "all"},
+         DevicesAction::unplug,
          [](const DevicesCommand& c) { EXPECT_EQ(c.id, -1); }},
-        {{"unplug", "7"}, DevicesAction::unplug,
+        {{"unplug", "7"},
+         DevicesAction::unplug,
          [](const DevicesCommand& c) { EXPECT_EQ(c.id, 7); }},
-        {{"key", "press", "escape", "LShift", "104", "0"}, DevicesAction::key,
+        {{"key", "press", "escape", "LShift", "104", "0"},
+         DevicesAction::key,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.how, "press");
              EXPECT_EQ(c.keys, (std::vector<int>{vjoy::keyPosition("Escape"),
                                                  vjoy::keyPosition("lshift"), 104, 0}));
              EXPECT_GE(c.keys[0], 0);
          }},
-        {{"key", "up", "Q"}, DevicesAction::key,
+        {{"key", "up", "Q"},
+         DevicesAction::key,
          [](const DevicesCommand& c) { EXPECT_EQ(c.how, "up"); }},
-        {{"mouse", "move", "-100000", "100000"}, DevicesAction::mouse,
+        {{"mouse", "move", "-100000", "100000"},
+         DevicesAction::mouse,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.how, "move");
              EXPECT_EQ(c.dx, -100000);
              EXPECT_EQ(c.dy, 100000);
          }},
-        {{"mouse", "click", "3"}, DevicesAction::mouse,
+        {{"mouse", "click", "3"},
+         DevicesAction::mouse,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.how, "click");
              EXPECT_EQ(c.button, 3);
          }},
-        {{"mouse", "wheel", "-32768"}, DevicesAction::mouse,
+        {{"mouse", "wheel", "-32768"},
+         DevicesAction::mouse,
          [](const DevicesCommand& c) { EXPECT_EQ(c.wheel, -32768); }},
-        {{"replay", "r.jsonl"}, DevicesAction::replay,
+        {{"replay", "r.jsonl"},
+         DevicesAction::replay,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.files, std::vector<std::string>{"r.jsonl"});
              EXPECT_EQ(c.speed, 1);
              EXPECT_EQ(c.after, 0);
          }},
-        {{"replay", "r.jsonl", "--speed", "0.25", "--after", "3600"}, DevicesAction::replay,
+        {{"replay", "r.jsonl", "--speed", "0.25", "--after", "3600"},
+         DevicesAction::replay,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.speed, 0.25);
              EXPECT_EQ(c.after, 3600);
          }},
-        {{"replay", "--fast", "--fast", "--after", "0.5"}, DevicesAction::replay,
+        {{"replay", "--fast", "--fast", "--after", "0.5"},
+         DevicesAction::replay,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.files, std::vector<std::string>{"--fast"});
              EXPECT_EQ(c.speed, 0);
              EXPECT_EQ(c.after, 0.5);
          }},
-        {{"compare", "a.jsonl", "b.jsonl"}, DevicesAction::compare,
+        {{"compare", "a.jsonl", "b.jsonl"},
+         DevicesAction::compare,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.files, (std::vector<std::string>{"a.jsonl", "b.jsonl"}));
          }},
@@ -195,8 +211,10 @@ TEST(DevicesArguments, EachRefusalSaysWhy) {
          "the logical range needs MIN below MAX, from -32768 to 65535, at most 65535 apart"},
         {{"plug", "--range", "0", "70000"}, "--range needs two whole numbers from -32768 to 65535"},
         {{"plug", "--range", "x", "1"}, "--range needs two whole numbers from -32768 to 65535"},
-        {{"plug", "--axes", "X,Q"}, "--axes: \"X,Q\" is not a list of X Y Z Rx Ry Rz Slider0 Slider1"},
-        {{"plug", "--axes", "X,"}, "--axes: \"X,\" is not a list of X Y Z Rx Ry Rz Slider0 Slider1"},
+        {{"plug", "--axes", "X,Q"},
+         "--axes: \"X,Q\" is not a list of X Y Z Rx Ry Rz Slider0 Slider1"},
+        {{"plug", "--axes", "X,"},
+         "--axes: \"X,\" is not a list of X Y Z Rx Ry Rz Slider0 Slider1"},
         {{"plug", "--axes", "none", "--buttons", "0", "--hats", "0"},
          "a joystick needs an axis, a hat or a button"},
         {{"plug", "--interval", "0"}, "--interval needs milliseconds from 1 to 1000, not \"0\""},
@@ -234,7 +252,8 @@ TEST(DevicesArguments, EachRefusalSaysWhy) {
         {{"key", "down", "0001"},
          "\"0001\" is neither a key name of voveved.h nor a position from 0 to 104"},
         {{"mouse"}, "mouse needs move, down, up, click or wheel"},
-        {{"mouse", "move", "1"}, "mouse move needs DX and DY, whole numbers from -100000 to 100000"},
+        {{"mouse", "move", "1"},
+         "mouse move needs DX and DY, whole numbers from -100000 to 100000"},
         {{"mouse", "move", "1", "100001"},
          "mouse move needs DX and DY, whole numbers from -100000 to 100000"},
         {{"mouse", "click", "4"}, "mouse click needs a button from 0 to 3"},
@@ -246,7 +265,8 @@ TEST(DevicesArguments, EachRefusalSaysWhy) {
         {{"replay", "r.jsonl", "--speed"}, "--speed needs a value"},
         {{"replay", "r.jsonl", "--after"}, "--after needs a value"},
         {{"replay", "r.jsonl", "--loop"}, "replay does not take \"--loop\""},
-        {{"replay", "r.jsonl", "--speed", "0"}, "--speed needs a factor from 0.01 to 1000, not \"0\""},
+        {{"replay", "r.jsonl", "--speed", "0"},
+         "--speed needs a factor from 0.01 to 1000, not \"0\""},
         {{"replay", "r.jsonl", "--speed", "1001"},
          "--speed needs a factor from 0.01 to 1000, not \"1001\""},
         {{"replay", "r.jsonl", "--speed", "0x10"},
@@ -254,9 +274,12 @@ TEST(DevicesArguments, EachRefusalSaysWhy) {
         {{"replay", "r.jsonl", "--speed", "1e3"},
          "--speed needs a factor from 0.01 to 1000, not \"1e3\""},
         {{"replay", "r.jsonl", "--speed", "2", "--fast"}, "--speed and --fast exclude each other"},
-        {{"replay", "r.jsonl", "--after", "3601"}, "--after needs seconds from 0 to 3600, not \"3601\""},
-        {{"replay", "r.jsonl", "--after", "-1"}, "--after needs seconds from 0 to 3600, not \"-1\""},
-        {{"replay", "r.jsonl", "--after", ".5"}, "--after needs seconds from 0 to 3600, not \".5\""},
+        {{"replay", "r.jsonl", "--after", "3601"},
+         "--after needs seconds from 0 to 3600, not \"3601\""},
+        {{"replay", "r.jsonl", "--after", "-1"},
+         "--after needs seconds from 0 to 3600, not \"-1\""},
+        {{"replay", "r.jsonl", "--after", ".5"},
+         "--after needs seconds from 0 to 3600, not \".5\""},
         {{"compare", "a.jsonl"}, "compare needs two recordings"},
         {{"compare", "a", "b", "c"}, "compare needs two recordings"},
     };

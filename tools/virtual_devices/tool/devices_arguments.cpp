@@ -264,8 +264,7 @@ bool readPattern(const std::vector<std::string>& args, DevicesCommand* command,
     return readId(args[1], &command->id, error);
 }
 
-bool readUnplug(const std::vector<std::string>& args, DevicesCommand* command,
-                std::string* error) {
+bool readUnplug(const std::vector<std::string>& args, DevicesCommand* command, std::string* error) {
     if (args.size() != 2) {
         *error = "unplug needs a joystick id or all";
         return false;
@@ -290,8 +289,8 @@ bool readKey(const std::vector<std::string>& args, DevicesCommand* command, std:
     for (size_t i = 2; i < args.size(); ++i) {
         int position = keyPosition(args[i]);
         if (position < 0) {
-            *error =
-                quoted(args[i]) + " is neither a key name of voveved.h nor a position from 0 to 104";
+            *error = quoted(args[i]) +
+                     " is neither a key name of voveved.h nor a position from 0 to 104";
             return false;
         }
         command->keys.push_back(position);
@@ -299,8 +298,7 @@ bool readKey(const std::vector<std::string>& args, DevicesCommand* command, std:
     return true;
 }
 
-bool readMouse(const std::vector<std::string>& args, DevicesCommand* command,
-               std::string* error) {
+bool readMouse(const std::vector<std::string>& args, DevicesCommand* command, std::string* error) {
     if (args.size() < 2) {
         *error = "mouse needs move, down, up, click or wheel";
         return false;
@@ -335,8 +333,7 @@ bool readMouse(const std::vector<std::string>& args, DevicesCommand* command,
     return true;
 }
 
-bool readReplay(const std::vector<std::string>& args, DevicesCommand* command,
-                std::string* error) {
+bool readReplay(const std::vector<std::string>& args, DevicesCommand* command, std::string* error) {
     if (args.size() < 2) {
         *error = "replay needs a recording";
         return false;
@@ -388,7 +385,8 @@ bool readReplay(const std::vector<std::string>& args, DevicesCommand* command,
 bool readWhole(const std::string& text, long long low, long long high, long long* out) {
     size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
     size_t digits = text.size() - sign;
-    if (digits == 0 || digits > 10 || text.find_first_not_of("0123456789", sign) != std::string::npos)
+    if (digits == 0 || digits > 10 ||
+        text.find_first_not_of("0123456789", sign) != std::string::npos)
         return false;
     long long value = strtoll(text.c_str(), nullptr, 10);
     if (value < low || value > high) return false;

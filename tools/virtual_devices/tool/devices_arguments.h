@@ -33,7 +33,13 @@ enum class DevicesAction {
 // mask's buttons) can only be checked against what the bus describes, when
 // acting: those stay as written.
 struct SetChange {
-    enum class Kind { rest, axis, hat, button, buttons } kind = Kind::rest;
+    enum class Kind {
+        rest,
+        axis,
+        hat,
+        button,
+        buttons
+    } kind = Kind::rest;
     int axis = -1;        // axis: its index in kAxisNames
     std::string control;  // axis: its name as written; hat, button: its number as written
     std::string value;    // axis: the value as written; buttons: the mask as written

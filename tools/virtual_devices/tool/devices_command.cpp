@@ -205,50 +205,50 @@ int set(const vjoy::DevicesCommand& command) {
     for (const vjoy::SetChange& change : command.changes) {
         long long n;
         switch (change.kind) {
-        case vjoy::SetChange::Kind::rest:
-            input = vjoy::atRest(layout);
-            break;
-        case vjoy::SetChange::Kind::axis: {
-            const std::string& axis = change.control;
-            if (!(layout.axes & (1u << change.axis)))
-                return bad(joystick + " has no axis " + quoted(axis));
-            if (!vjoy::readWhole(change.value, layout.logicalMin, layout.logicalMax, &n)) {
-                return bad("axis " + axis + " takes a whole number from " +
-                           std::to_string(layout.logicalMin) + " to " +
-                           std::to_string(layout.logicalMax) + ", not " + quoted(change.value));
+            case vjoy::SetChange::Kind::rest:
+                input = vjoy::atRest(layout);
+                break;
+            case vjoy::SetChange::Kind::axis: {
+                const std::string& axis = change.control;
+                if (!(layout.axes & (1u << change.axis)))
+                    return bad(joystick + " has no axis " + quoted(axis));
+                if (!vjoy::readWhole(change.value, layout.logicalMin, layout.logicalMax, &n)) {
+                    return bad("axis " + axis + " takes a whole number from " +
+                               std::to_string(layout.logicalMin) + " to " +
+                               std::to_string(layout.logicalMax) + ", not " + quoted(change.value));
+                }
+                input.axes[change.axis] = static_cast<int32_t>(n);
+                break;
             }
-            input.axes[change.axis] = static_cast<int32_t>(n);
-            break;
-        }
-        case vjoy::SetChange::Kind::hat:
-            if (!vjoy::readWhole(change.control, 0, layout.hats - 1, &n)) {
-                return bad(joystick + " has " + std::to_string(layout.hats) + " hats: no hat " +
-                           quoted(change.control));
+            case vjoy::SetChange::Kind::hat:
+                if (!vjoy::readWhole(change.control, 0, layout.hats - 1, &n)) {
+                    return bad(joystick + " has " + std::to_string(layout.hats) + " hats: no hat " +
+                               quoted(change.control));
+                }
+                input.hats[n] = change.direction;
+                break;
+            case vjoy::SetChange::Kind::button:
+                if (!vjoy::readWhole(change.control, 0, layout.buttons - 1, &n)) {
+                    return bad(joystick + " has " + std::to_string(layout.buttons) +
+                               " buttons: no button " + quoted(change.control));
+                }
+                if (change.down)
+                    input.buttons |= 1u << n;
+                else
+                    input.buttons &= ~(1u << n);
+                break;
+            case vjoy::SetChange::Kind::buttons: {
+                char* end = nullptr;
+                const char* text = change.value.c_str();
+                unsigned long long mask = strtoull(text, &end, 0);
+                uint64_t allowed = (1ull << layout.buttons) - 1;
+                if (*text < '0' || *text > '9' || *end != 0 || mask > allowed) {
+                    return bad("--buttons needs a mask of the joystick's " +
+                               std::to_string(layout.buttons) + " buttons, not " + quoted(text));
+                }
+                input.buttons = static_cast<uint32_t>(mask);
+                break;
             }
-            input.hats[n] = change.direction;
-            break;
-        case vjoy::SetChange::Kind::button:
-            if (!vjoy::readWhole(change.control, 0, layout.buttons - 1, &n)) {
-                return bad(joystick + " has " + std::to_string(layout.buttons) +
-                           " buttons: no button " + quoted(change.control));
-            }
-            if (change.down)
-                input.buttons |= 1u << n;
-            else
-                input.buttons &= ~(1u << n);
-            break;
-        case vjoy::SetChange::Kind::buttons: {
-            char* end = nullptr;
-            const char* text = change.value.c_str();
-            unsigned long long mask = strtoull(text, &end, 0);
-            uint64_t allowed = (1ull << layout.buttons) - 1;
-            if (*text < '0' || *text > '9' || *end != 0 || mask > allowed) {
-                return bad("--buttons needs a mask of the joystick's " +
-                           std::to_string(layout.buttons) + " buttons, not " + quoted(text));
-            }
-            input.buttons = static_cast<uint32_t>(mask);
-            break;
-        }
         }
     }
     if (!bus.setInput(id, input)) return failed(joystick + " was unplugged by another command");
@@ -416,33 +416,33 @@ int count() {
 // What the command asks for: its exit code.
 int act(const vjoy::DevicesCommand& command) {
     switch (command.action) {
-    case vjoy::DevicesAction::help:
-        fputs(vjoy::kDevicesUsage, stdout);
-        return 0;
-    case vjoy::DevicesAction::install:
-        return install();
-    case vjoy::DevicesAction::hold:
-        return hold();
-    case vjoy::DevicesAction::end:
-        return end();
-    case vjoy::DevicesAction::plug:
-        return plug(command);
-    case vjoy::DevicesAction::set:
-        return set(command);
-    case vjoy::DevicesAction::pattern:
-        return pattern(command);
-    case vjoy::DevicesAction::unplug:
-        return unplug(command);
-    case vjoy::DevicesAction::count:
-        return count();
-    case vjoy::DevicesAction::key:
-        return key(command);
-    case vjoy::DevicesAction::mouse:
-        return mouse(command);
-    case vjoy::DevicesAction::replay:
-        return replay(command);
-    case vjoy::DevicesAction::compare:
-        return compare(command);
+        case vjoy::DevicesAction::help:
+            fputs(vjoy::kDevicesUsage, stdout);
+            return 0;
+        case vjoy::DevicesAction::install:
+            return install();
+        case vjoy::DevicesAction::hold:
+            return hold();
+        case vjoy::DevicesAction::end:
+            return end();
+        case vjoy::DevicesAction::plug:
+            return plug(command);
+        case vjoy::DevicesAction::set:
+            return set(command);
+        case vjoy::DevicesAction::pattern:
+            return pattern(command);
+        case vjoy::DevicesAction::unplug:
+            return unplug(command);
+        case vjoy::DevicesAction::count:
+            return count();
+        case vjoy::DevicesAction::key:
+            return key(command);
+        case vjoy::DevicesAction::mouse:
+            return mouse(command);
+        case vjoy::DevicesAction::replay:
+            return replay(command);
+        case vjoy::DevicesAction::compare:
+            return compare(command);
     }
     return 2;
 }
