@@ -30,14 +30,15 @@ void check(bool holds) {
 }
 
 const char* const kWords[] = {
-    "plug",      "set",     "pattern", "unplug",   "count",      "key",     "mouse",  "replay",
-    "compare",   "install", "hold",    "end",      "--help",     "-h",      "--name", "--axes",
-    "--buttons", "--hats",  "--range", "--report", "--interval", "--axis",  "--hat",  "--button",
-    "--rest",    "--speed", "--fast",  "--after",  "all",        "none",    "X",      "rz",
-    "Slider1",   "X,Y",     "0",       "1",        "3",          "15",      "16",     "-1",
-    "45",        "1023",    "65535",   "-32768",   "on-change",  "steady",  "down",   "up",
-    "press",     "click",   "move",    "wheel",    "up-left",    "centred", "Escape", "LShift",
-    "0.25",      "3600",    "r.jsonl"};
+    "plug", "set", "pattern", "unplug", "count", "key", "mouse", "replay", "compare", "install",
+    "hold", "end", "--help", "-h", "--name", "--axes", "--buttons", "--hats", "--range", "--report",
+    "--interval", "--axis", "--hat", "--button", "--rest", "--speed", "--fast", "--after", "all",
+    "none", "X", "rz", "Slider1", "X,Y", "0", "1", "3", "15", "16", "-1", "45", "1023", "65535",
+    "-32768", "on-change", "steady", "down", "up", "press", "click", "move", "wheel", "up-left",
+    "centred", "Escape", "LShift", "0.25", "3600", "r.jsonl",
+    // One past a bound of each range the reader takes.
+    "32767", "32768", "-32769", "100000", "100001", "104", "105", "864000", "864001", "1000",
+    "1001", "3601", "1000.5"};
 constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 long long whole(const std::string& text) {

@@ -228,6 +228,8 @@ TEST(DevicesArguments, EachRefusalSaysWhy) {
         {{"set", "x1"}, "a joystick id is a number from 0 to 15, not \"x1\""},
         {{"set", "0", "--axis", "X"}, "--axis needs an axis and a value"},
         {{"set", "0", "--axis", "Q", "5"}, "joystick 0 has no axis \"Q\""},
+        // The id as the command names it once the bus has the joystick.
+        {{"set", "07", "--axis", "Slider2", "5"}, "joystick 7 has no axis \"Slider2\""},
         {{"set", "0", "--hat", "0"}, "--hat needs a hat and a direction"},
         {{"set", "0", "--hat", "0", "sideways"}, "\"sideways\" is not a hat direction"},
         {{"set", "0", "--hat", "0", "10"}, "\"10\" is not a hat direction"},

@@ -203,7 +203,8 @@ bool readSet(const std::vector<std::string>& args, DevicesCommand* command, std:
             change.control = args[i + 1];
             // Not one of any joystick's axes: what the layout would say.
             if (change.axis < 0) {
-                *error = "joystick " + args[1] + " has no axis " + quoted(args[i + 1]);
+                *error = "joystick " + std::to_string(command->id) + " has no axis " +
+                         quoted(args[i + 1]);
                 return false;
             }
             change.value = args[i + 2];
