@@ -26,6 +26,9 @@ clang++ $flags -Itools/virtual_devices/tool tests/fuzz/motion_fuzzer.cpp \
     tools/virtual_devices/tool/motion_steps.cpp -o "$out/motion_fuzzer"
 clang++ $flags -DVOVEVED_API= -D__cdecl= -Iinclude -Itools/probe tests/fuzz/arguments_fuzzer.cpp \
     tools/probe/command/arguments.cpp -o "$out/arguments_fuzzer"
+clang++ $flags -DVOVEVED_API= -D__cdecl= -Iinclude -Itools/virtual_devices/tool -Itools/virtual_devices/driver \
+    tests/fuzz/devices_arguments_fuzzer.cpp tools/virtual_devices/tool/devices_arguments.cpp \
+    tools/virtual_devices/tool/joystick_layout.cpp -o "$out/devices_arguments_fuzzer"
 third=$(((seconds + 2) / 3))
 found=""
 # run NAME OPTIONS SEEDS: one fuzzer for a third of the time; what it finds new
@@ -55,6 +58,9 @@ run recording -dict=tests/fuzz/recording.dict "tests/fuzz/corpus/recording tests
 run motion "" tests/fuzz/corpus/motion
 # An argument list is short: short inputs keep the mutations on its options.
 run arguments "-dict=tests/fuzz/arguments.dict -max_len=256" tests/fuzz/corpus/arguments
+# The virtual devices' argument reader, over tests/fuzz/corpus/devices_arguments:
+# its words are the harness's own, so no dictionary.
+run devices_arguments "-max_len=256" tests/fuzz/corpus/devices_arguments
 if [ -n "$found" ]; then
     echo "fuzz: findings in$found (see $out/findings/)"
     exit 1

@@ -3,7 +3,6 @@
 #define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
 // Must follow windows.h.
-#include <ctype.h>
 #include <dinput.h>
 #include <stdlib.h>
 #include <string.h>
@@ -52,22 +51,6 @@ Acceleration acceleration() {
 }
 
 }  // namespace
-
-int keyPosition(const char* text) {
-    if (text == nullptr || *text == 0) return -1;
-    // A number is a position; the digit keys' names are their positions too.
-    bool digits = true;
-    for (const char* c = text; *c; ++c) digits = digits && isdigit(static_cast<unsigned char>(*c));
-    if (digits) {
-        if (strlen(text) > 3) return -1;
-        int position = static_cast<int>(strtol(text, nullptr, 10));
-        return position < kKeyCount ? position : -1;
-    }
-    for (int position = 0; position < kKeyCount; ++position) {
-        if (_stricmp(vovevedKeyName(position), text) == 0) return position;
-    }
-    return -1;
-}
 
 bool sendKey(int position, bool down) {
     if (position < 0 || position >= kKeyCount) return false;

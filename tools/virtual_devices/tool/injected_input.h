@@ -9,9 +9,6 @@ namespace vjoy {
 
 // A key by its position in the library's keys array (voveved.h's VovevedKey).
 bool sendKey(int position, bool down);
-// The key position for a name of voveved.h ("Escape", any case) or a
-// position number, or -1.
-int keyPosition(const char* text);
 
 // Relative motion that Wine's DirectInput mouse reads as exactly dx, dy:
 // Wine applies the pointer acceleration of SPI_GETMOUSE to injected motion
