@@ -278,8 +278,9 @@ const FollowingCase kCases[] = {
          if (!s.running()) return;
          simListDeviceAt(addStick("Extra B"), 0);
          simListDeviceAt(addStick("Extra A"), 0);
+         addStick("Extra C");  // listed last: still more than 8 when Stick 7 goes
          notifyDeviceChange(DBT_DEVICEARRIVAL);
-         if (!s.waitFor("joystick moreThanKept listed 10 kept 8")) return;
+         if (!s.waitFor("joystick moreThanKept listed 11 kept 8")) return;
          // The new setup keeps Extra A, Extra B and Sticks 0 to 6 but 3.
          unplug(gSticks[3]);
          if (!s.waitFor("joystick #1 plugged name \"Extra B\" open 0 kInputOk")) return;
@@ -295,7 +296,7 @@ const FollowingCase kCases[] = {
                                      }),
                       events.end());
          EXPECT_EQ(events, (std::vector<std::string>{
-                               "joystick moreThanKept listed 10 kept 8",
+                               "joystick moreThanKept listed 11 kept 8",
                                "joystick #3 unplugged name \"Stick 3\"",
                                "joystick #0 plugged name \"Extra A\" open 0 kInputOk",
                                "joystick #1 plugged name \"Extra B\" open 0 kInputOk",

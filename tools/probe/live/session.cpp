@@ -157,11 +157,6 @@ std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) 
         // A device not kept while the setup kept all it could and DirectInput
         // lists more of its name than the setup kept is still plugged.
         bool full = kind.devices.size() >= kKindCapacity[kind.kind];
-        if (full && !attachedListed) {
-            attached = listAttachedNow();
-            attachedListed = true;
-        }
-        const std::vector<std::string>& attachedNames = attached[kind.kind];
         std::vector<std::string> keptNames;
         for (const DeviceReport& listed : kind.devices) keptNames.push_back(nameText(listed.name));
         for (size_t i = 0; i < found.size(); ++i) {
@@ -169,6 +164,12 @@ std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) 
             if (device.kind != kind.kind || found[i] || !device.present) {
                 continue;
             }
+            // Asked only then: an enumeration costs tens of milliseconds.
+            if (full && !attachedListed) {
+                attached = listAttachedNow();
+                attachedListed = true;
+            }
+            const std::vector<std::string>& attachedNames = attached[kind.kind];
             std::string name = nameText(device.info.name);
             if (full && std::count(attachedNames.begin(), attachedNames.end(), name) >
                             std::count(keptNames.begin(), keptNames.end(), name)) {
