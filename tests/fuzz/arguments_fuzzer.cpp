@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command/arguments.h"
+#include "fuzz_argument_list.h"
 
 namespace {
 
@@ -121,15 +122,7 @@ void checkAccepted(const Said& said, const ProbeOptions& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<std::string> args;
-    for (size_t start = 0; start < size;) {
-        size_t end = start;
-        while (end < size && data[end] != 0) ++end;
-        args.emplace_back(reinterpret_cast<const char*>(data + start), end - start);
-        if (end == start + 1) args.back() = kWords[data[start] % kWordCount];
-        start = end + 1;
-        if (start == size) args.emplace_back();
-    }
+    std::vector<std::string> args = argumentList(data, size, kWords, kWordCount);
     Said said = readSaid(args);
     ProbeOptions options;
     std::string error;
