@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Compares two probe recordings control by control.
 
-Usage: compare_recordings.py RECORDED REPLAYED SPEED TOLERANCE_MS [LATE_MS]
+Usage: compare_recordings.py RECORDED REPLAYED SPEED TOLERANCE_MS [LATE_MS [TIMES]]
 Each control (a joystick's axis, POV or button, a key, a mouse button, and
 whether a device is plugged) must take the same sequence of values in both; mouse motion and wheel must add up
 to the same totals. A recorded value the replayed stream lacks is accepted
-only where the replayed stream's recorder says it could not look: its state
+only where the replayed stream's recorder may have missed it: its state
 lasted, at the replayed times, within a gap line's interval (give or take
-TOLERANCE_MS), so that it merged into the read after the gap. Any other loss
-is a difference. The replayed stream's times, counted from its first
+TOLERANCE_MS), so that it merged into the read after the gap; or, with
+TIMES (the replay's --timing file), it was on the bus shorter than two of
+the recorder's read periods, which a busy recorder can go between reads
+without a gap line. Any other loss is a difference. The replayed stream's times, counted from its first
 change, must match the recorded ones divided by the replay's SPEED within
 TOLERANCE_MS, but for devices plugged and unplugged: the probe learns of
 those by a notification and a DirectInput listing, up to a second or so
@@ -55,6 +57,19 @@ def changes(path):
     return lines[0], sequences, totals, gaps
 
 
+# The longest a recorder goes between reads without a gap line: two of its
+# read periods.
+UNSAID_SECONDS = 0.020
+
+
+def sent_times(path):
+    """From a replay's --timing file: when the moment recorded at t went out,
+    by t in milliseconds (the recording's times have three decimals)."""
+    with open(path) as timing:
+        moments = [json.loads(line) for line in timing]
+    return {round(moment["t"] * 1000): moment["sent"] for moment in moments}
+
+
 # What the probe compares a device's first reading with: at rest.
 RESTING = {"axis": 0, "pov": -1, "button": 0, "key": 0}
 
@@ -94,6 +109,7 @@ def main():
     recorded_path, replayed_path = sys.argv[1], sys.argv[2]
     speed, tolerance = float(sys.argv[3]), float(sys.argv[4])
     late = float(sys.argv[5]) / 1000 if len(sys.argv) > 5 else 0.0
+    sent = sent_times(sys.argv[6]) if len(sys.argv) > 6 else None
     head_a, a, totals_a, _ = changes(recorded_path)
     head_b, b, totals_b, gaps_b = changes(replayed_path)
     faults = []
@@ -129,8 +145,14 @@ def main():
             begin = replayed_at(recorded[i][0])
             end = replayed_at(recorded[i + 1][0]) if i + 1 < len(recorded) else begin
             # Played within the gap, as late as the replay may have fallen behind.
-            return timed and any(max(0.0, g0 - slack - begin) <= min(late, g1 + slack - end)
-                                 for g0, g1 in gaps_b)
+            return timed and (any(max(0.0, g0 - slack - begin) <= min(late, g1 + slack - end)
+                                  for g0, g1 in gaps_b) or brief_on_bus(i))
+
+        def brief_on_bus(i):
+            if sent is None or i + 1 >= len(recorded):
+                return False
+            went, next_went = (sent.get(round(recorded[k][0] * 1000)) for k in (i, i + 1))
+            return went is not None and next_went is not None and next_went - went < UNSAID_SECONDS
 
         def error(i, j):
             off = replayed[j][0] - replayed_at(recorded[i][0])

@@ -3,7 +3,8 @@
 a state the replay's recorder lost where it says it could not look (a gap
 line) merges harmlessly; lost anywhere else, or a value never recorded, is a
 difference. A replay that said it fell behind may come that much late, and
-no later.
+no later. With the replay's timing file, a state it had on the bus shorter
+than two read periods may be lost without a gap line too.
 
 Usage: compare_recordings_test.py COMPARE
 """
@@ -55,6 +56,20 @@ CASES = [
     ("late, a state lost inside the late gap", without(AXIS, 2), BUTTON, [(1.35, 0.07)], 0, (1.05, 0.2), 250),
 ]
 
+# The replay's timing file, each moment sent on time but the axis's second
+# state, whose end (1.10) went out that many seconds after its start.
+def timing(state_seconds):
+    sent = {t: t for t, _ in AXIS + BUTTON}
+    sent[1.10] = 1.05 + state_seconds
+    return "".join(json.dumps({"t": t, "due": t, "sent": sent[t]}) + "\n" for t in sorted(sent))
+
+
+TIMED_CASES = [
+    ("an axis state on the bus 15 ms lost, no gap", without(AXIS, 1), 0.015, 0),
+    ("an axis state on the bus 25 ms lost, no gap", without(AXIS, 1), 0.025, 1),
+    ("a state lost, its neighbour brief on the bus", without(AXIS, 2), 0.015, 1),
+]
+
 
 def main():
     compare = sys.argv[1]
@@ -69,6 +84,19 @@ def main():
             with open(replayed, "w") as out:
                 out.write(recording(axis, button, gaps, 5.0, late_from, late))
             run = subprocess.run([sys.executable, compare, recorded, replayed, "1", "10", str(said)],
+                                 capture_output=True, text=True)
+            verdict = "ok" if run.returncode == expected else "FAIL"
+            failures += verdict == "FAIL"
+            print("%s: %s (exit %d, expected %d)" % (verdict, name, run.returncode, expected))
+            if verdict == "FAIL":
+                print(run.stdout + run.stderr)
+        times = os.path.join(folder, "timing.jsonl")
+        for name, axis, state_seconds, expected in TIMED_CASES:
+            with open(replayed, "w") as out:
+                out.write(recording(axis, BUTTON, (), 5.0))
+            with open(times, "w") as out:
+                out.write(timing(state_seconds))
+            run = subprocess.run([sys.executable, compare, recorded, replayed, "1", "10", "0", times],
                                  capture_output=True, text=True)
             verdict = "ok" if run.returncode == expected else "FAIL"
             failures += verdict == "FAIL"

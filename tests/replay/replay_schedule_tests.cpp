@@ -1,5 +1,5 @@
 // The replay's schedule: a moment sent late keeps the state before it its
-// recorded length up to 20 ms, so that short states are kept whole and
+// recorded length up to 10 ms, so that short states are kept whole and
 // longer ones give back the lateness; the schedule never falls more than
 // 30 ms behind, and --speed 0 sends everything at once.
 #include <gtest/gtest.h>
@@ -29,9 +29,8 @@ const Case kCases[] = {
     {"sent early", 1, {{0, 0, 0}, {10, 9, 10}, {20, 20, 20}}, 0},
     // The 10 ms state after a moment sent 15 ms late still lasts 10 ms.
     {"short state kept whole", 1, {{0, 0, 0}, {10, 25, 10}, {20, 35, 35}, {30, 45, 45}}, 15},
-    // A 15 ms state is kept whole; a 25 ms one keeps 20 ms and gives back 5 of the 20 late.
-    {"a 15 ms state kept whole", 1, {{0, 0, 0}, {10, 30, 10}, {25, 45, 45}}, 20},
-    {"a longer state keeps 20 ms", 1, {{0, 0, 0}, {10, 30, 10}, {35, 50, 50}}, 15},
+    // A 15 ms state keeps 10 ms and gives back 5 of the 20 late.
+    {"longer state keeps 10 ms", 1, {{0, 0, 0}, {10, 30, 10}, {25, 40, 40}}, 15},
     {"long state gives back all", 1, {{0, 0, 0}, {10, 25, 10}, {100, 100, 100}}, 0},
     // Woken 190 ms late: the next state is cut, the schedule 30 ms behind.
     {"never more than the bound behind",

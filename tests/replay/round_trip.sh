@@ -6,7 +6,10 @@
 # every control, each within the tolerance of its recorded time (divided by
 # SPEED, and up to 30 ms later: the replay never falls further behind); a value
 # may be missing only where the second recording's reads stopped (a gap
-# line), which a busy machine causes. Both recordings sample at the probe's 100 reads a second and the
+# line), which a busy machine causes, or where the replay's timing file says
+# its state was on the bus shorter than two of the recorder's read periods
+# (a short one recorded, or one cut when the replay was late), which a busy
+# recorder can miss without a gap line. Both recordings sample at the probe's 100 reads a second and the
 # pattern changes every 15 ms: replayed at full speed, two changes a few ms
 # of jitter apart can fall into one read and the first is never seen, so the
 # test replays slower. Runs in the fixture's Wine session, which holds the
@@ -68,7 +71,8 @@ stop
 devices unplug all || fail "unplug failed"
 
 # The replay plugs, waits, plays; the second recording starts in the wait.
-devices replay "$scratch/recorded.jsonl" --after 4 --speed "$speed" >"$scratch/replay.out" 2>&1 &
+devices replay "$scratch/recorded.jsonl" --after 4 --speed "$speed" --timing "$scratch/timing.jsonl" \
+    >"$scratch/replay.out" 2>&1 &
 replay=$!
 pids="$replay"
 sleep 2
@@ -82,4 +86,5 @@ late=$(sed -n 's/.*ran \([0-9]*\) ms longer than recorded.*/\1/p' "$scratch/repl
 [ -z "$late" ] || echo "the replay ran $late ms longer than recorded"
 bound_ms=30
 [ "$(devices count | tr -d '\r')" = 0 ] || fail "the replay left a joystick plugged"
-python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" "$speed" "$tolerance" "$bound_ms"
+python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" "$speed" "$tolerance" "$bound_ms" \
+    "$scratch/timing.jsonl"

@@ -157,12 +157,14 @@ TEST(DevicesArguments, EachCommandAndOptionAsWritten) {
              EXPECT_EQ(c.files, std::vector<std::string>{"r.jsonl"});
              EXPECT_EQ(c.speed, 1);
              EXPECT_EQ(c.after, 0);
+             EXPECT_EQ(c.timing, "");
          }},
-        {{"replay", "r.jsonl", "--speed", "0.25", "--after", "3600"},
+        {{"replay", "r.jsonl", "--speed", "0.25", "--after", "3600", "--timing", "t.jsonl"},
          DevicesAction::replay,
          [](const DevicesCommand& c) {
              EXPECT_EQ(c.speed, 0.25);
              EXPECT_EQ(c.after, 3600);
+             EXPECT_EQ(c.timing, "t.jsonl");
          }},
         {{"replay", "--fast", "--fast", "--after", "0.5"},
          DevicesAction::replay,
@@ -266,6 +268,7 @@ TEST(DevicesArguments, EachRefusalSaysWhy) {
         {{"replay"}, "replay needs a recording"},
         {{"replay", "r.jsonl", "--speed"}, "--speed needs a value"},
         {{"replay", "r.jsonl", "--after"}, "--after needs a value"},
+        {{"replay", "r.jsonl", "--timing"}, "--timing needs a value"},
         {{"replay", "r.jsonl", "--loop"}, "replay does not take \"--loop\""},
         {{"replay", "r.jsonl", "--speed", "0"},
          "--speed needs a factor from 0.01 to 1000, not \"0\""},

@@ -60,6 +60,9 @@ enum {
  * hats, 32 buttons: 163 and 22 bytes). */
 #define MAX_DESCRIPTOR 192
 #define MAX_REPORT     32
+/* Changes a child keeps for hidclass's next reads: its read thread, in
+ * user space under Wine, can be a few changes behind on a busy machine. */
+#define QUEUED_REPORTS 32
 
 typedef struct {
     BOOLEAN isChild;
@@ -91,6 +94,11 @@ typedef struct {
     UCHAR report[MAX_REPORT];
     ULONG reportLength;
     IRP* pendingRead;
+    /* The reports of changes made while no read was pending, oldest first:
+     * each goes to a read of its own, so that a state set between two of
+     * hidclass's reads is not overwritten unseen by the next. */
+    UCHAR queued[QUEUED_REPORTS][MAX_REPORT];
+    ULONG queuedFirst, queuedCount;
     ULONGLONG nextReport; /* system time of the next steady report */
 } Child;
 
@@ -267,23 +275,40 @@ static ULONG buildReport(const VjoyLayout* l, const VjoyState* s, UCHAR* out) {
 
 /* --- Reports to hidclass --- */
 
+/* Puts a report into a read; the caller completes it. */
+static void fillRead(IRP* irp, const UCHAR* report, ULONG length) {
+    IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
+    if (stack->Parameters.DeviceIoControl.OutputBufferLength < length) {
+        irp->IoStatus.Status = STATUS_BUFFER_TOO_SMALL;
+        irp->IoStatus.Information = 0;
+    } else {
+        RtlCopyMemory(irp->UserBuffer, report, length);
+        irp->IoStatus.Status = STATUS_SUCCESS;
+        irp->IoStatus.Information = length;
+    }
+}
+
 /* Hands the pending read of a child its current report; the caller holds gLock
  * and completes the returned IRP after releasing it. */
 static IRP* takeReadWithReport(Child* child) {
     IRP* irp = child->pendingRead;
     if (irp == NULL) return NULL;
     child->pendingRead = NULL;
-    IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
-    ULONG length = child->reportLength;
-    if (stack->Parameters.DeviceIoControl.OutputBufferLength < length) {
-        irp->IoStatus.Status = STATUS_BUFFER_TOO_SMALL;
-        irp->IoStatus.Information = 0;
-    } else {
-        RtlCopyMemory(irp->UserBuffer, child->report, length);
-        irp->IoStatus.Status = STATUS_SUCCESS;
-        irp->IoStatus.Information = length;
-    }
+    fillRead(irp, child->report, child->reportLength);
     return irp;
+}
+
+/* Keeps the current report for the next read, which no read is waiting for;
+ * when the queue is full the oldest goes, so the latest state is never lost.
+ * The caller holds gLock. */
+static void queueReport(Child* child) {
+    if (child->queuedCount == QUEUED_REPORTS) {
+        child->queuedFirst = (child->queuedFirst + 1) % QUEUED_REPORTS;
+        --child->queuedCount;
+    }
+    ULONG last = (child->queuedFirst + child->queuedCount) % QUEUED_REPORTS;
+    RtlCopyMemory(child->queued[last], child->report, child->reportLength);
+    ++child->queuedCount;
 }
 
 /* Sends the current report of each steady device when its interval is up.
@@ -522,11 +547,21 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
             return complete(irp, STATUS_SUCCESS, length);
         }
         case IOCTL_HID_READ_REPORT: {
-            /* Answered by the next change or, on a steady device, the next tick. */
+            /* Answered by the oldest change not read yet, else by the next
+             * change or, on a steady device, the next tick. */
             KeAcquireSpinLock(&gLock, &irql);
             if (child->removed) {
                 KeReleaseSpinLock(&gLock, irql);
                 return complete(irp, STATUS_DELETE_PENDING, 0);
+            }
+            if (child->queuedCount > 0) {
+                fillRead(irp, child->queued[child->queuedFirst], child->reportLength);
+                child->queuedFirst = (child->queuedFirst + 1) % QUEUED_REPORTS;
+                --child->queuedCount;
+                KeReleaseSpinLock(&gLock, irql);
+                NTSTATUS status = irp->IoStatus.Status;
+                IoCompleteRequest(irp, IO_NO_INCREMENT);
+                return status;
             }
             IRP* previous = child->pendingRead;
             child->pendingRead = irp;
@@ -672,7 +707,10 @@ static NTSTATUS setInput(const VjoyInput* input) {
         if (stateFor(&child->plug.layout, &input->state, &state)) {
             child->plug.state = state;
             child->reportLength = buildReport(&child->plug.layout, &state, child->report);
-            if (!child->removed) read = takeReadWithReport(child);
+            if (!child->removed) {
+                read = takeReadWithReport(child);
+                if (read == NULL) queueReport(child);
+            }
             status = STATUS_SUCCESS;
         }
     }

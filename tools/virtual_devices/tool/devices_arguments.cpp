@@ -25,8 +25,9 @@ const char kDevicesUsage[] =
     "  count                        prints how many joysticks are plugged\n"
     "  key down|up|press KEY...     KEY: a name of voveved.h (Escape, LShift, Q) or a position\n"
     "  mouse move DX DY | mouse down|up|click BUTTON | mouse wheel DELTA\n"
-    "  replay FILE [--speed X | --fast] [--after SECONDS]\n"
-    "                               plays a voveved-probe --record file\n"
+    "  replay FILE [--speed X | --fast] [--after SECONDS] [--timing TIMES]\n"
+    "                               plays a voveved-probe --record file; TIMES gets\n"
+    "                               when each moment was due and went out\n"
     "  compare RECORDED REPLAYED    the controls whose values differ between two recordings\n"
     "AXIS: X Y Z Rx Ry Rz Slider0 Slider1; DIRECTION: centred up up-right right down-right\n"
     "down down-left left up-left, or degrees (0, 45 ... 315, -1 centred); BUTTON 0 to 3.\n";
@@ -347,7 +348,7 @@ bool readReplay(const std::vector<std::string>& args, DevicesCommand* command, s
             fast = true;
             continue;
         }
-        if (option != "--speed" && option != "--after") {
+        if (option != "--speed" && option != "--after" && option != "--timing") {
             *error = "replay does not take " + quoted(option);
             return false;
         }
@@ -356,6 +357,10 @@ bool readReplay(const std::vector<std::string>& args, DevicesCommand* command, s
             return false;
         }
         const std::string& text = args[++i];
+        if (option == "--timing") {
+            command->timing = text;
+            continue;
+        }
         double value = 0;
         bool number = readDecimal(text, &value);
         if (option == "--speed") {

@@ -67,6 +67,7 @@ struct DevicesCommand {
     std::vector<std::string> files;
     double speed = 1;  // replay; 0: --fast
     double after = 0;  // replay
+    std::string timing;  // replay --timing: the file for each moment's times, or ""
 };
 
 // A whole number in [low, high], with nothing around it.

@@ -379,7 +379,23 @@ int replay(const vjoy::DevicesCommand& command) {
     }
     DWORD mode;
     options.progress = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-    return vjoy::replay(recording, options);
+    // Opened before anything is plugged: a file that cannot be written
+    // changes nothing.
+    FILE* timing = nullptr;
+    if (!command.timing.empty()) {
+        timing = fopen(command.timing.c_str(), "w");
+        if (!timing) {
+            fprintf(stderr, "voveved-virtual-devices: cannot write %s\n", command.timing.c_str());
+            return 2;
+        }
+        options.timing = timing;
+    }
+    int code = vjoy::replay(recording, options);
+    if (timing && (ferror(timing) | (fclose(timing) != 0))) {
+        fprintf(stderr, "voveved-virtual-devices: writing %s failed\n", command.timing.c_str());
+        if (code == 0) code = 1;
+    }
+    return code;
 }
 
 // Exit code 0 alike, 1 not, 2 for a file that cannot be read.

@@ -348,6 +348,11 @@ int replay(const Recording& recording, const ReplayOptions& options) {
         std::optional<ReplayProgress> progress;
         if (options.progress) progress.emplace(total, changes.size());
         size_t done = 0;
+        struct Timing {
+            double t, due, sent;
+        };
+        std::vector<Timing> timing;
+        if (options.timing) timing.reserve(changes.size());
         for (size_t i = 0; i < changes.size() && !gStop;) {
             double due = schedule.due(changes[i].t);
             while (!gStop) {
@@ -378,6 +383,7 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                     return 1;
                 }
             }
+            if (options.timing) timing.push_back({changes[i].t, due, elapsed()});
             i = done = end;
         }
         if (progress) {
@@ -393,6 +399,9 @@ int replay(const Recording& recording, const ReplayOptions& options) {
                     "voveved-virtual-devices: the replay fell behind and ran %.0f ms longer "
                     "than recorded (it is never more than %.0f ms behind)\n",
                     schedule.slip() * 1000, kSlipBound * 1000);
+        for (const Timing& moment : timing)
+            fprintf(options.timing, "{\"t\":%.6f,\"due\":%.6f,\"sent\":%.6f}\n", moment.t,
+                    moment.due, moment.sent);
         // Readers poll: give them the last state before it is unplugged.
         waitFor(0.3);
         if (input.failed()) {

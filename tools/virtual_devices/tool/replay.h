@@ -3,6 +3,8 @@
 // played at its time, keys and mouse included.
 #pragma once
 
+#include <stdio.h>
+
 #include "recording/recording.h"
 
 namespace vjoy {
@@ -15,6 +17,11 @@ struct ReplayOptions {
     double speed = 1;  // 0: as fast as the bus and SendInput take it
     double after = 0;  // seconds between plugging and the first change
     bool progress = false;
+    // When given, a JSON line per moment played, written as the replay ends:
+    // its recorded time and when it was due and went out, in seconds from
+    // the first moment's schedule (whoever checks the replay's timing needs
+    // how long each state was on the bus, which no reader sees whole).
+    FILE* timing = nullptr;
 };
 
 // Plugs a joystick for each one the first line describes, plays every

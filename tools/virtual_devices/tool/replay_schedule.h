@@ -1,18 +1,16 @@
 // When the replay sends each moment of a recording (the changes of one
 // recorded time). A moment sent late keeps the state before it on the bus
-// its recorded length up to two of the probe's read periods, so that no
-// state a reader saw is cut below what a reader sees; a longer state gives
-// back what the replay is late. Short states in a row, each sent late, push the rest back, but
+// its recorded length up to the probe's read period, so that no state a
+// reader saw is cut to nothing; a longer state gives back what the replay
+// is late. Short states in a row, each sent late, push the rest back, but
 // never more than the bound: the schedule is never further behind the
 // recording, however late the machine wakes the replay.
 #pragma once
 
 namespace vjoy {
 
-// A state up to two of the probe's read periods is kept whole: a busy reader
-// goes up to that long between reads before it writes a gap line, so a state
-// cut shorter could fall between two reads unseen and unsaid.
-constexpr double kKeptWhole = 0.020;
+// A state up to the probe's read period is kept whole.
+constexpr double kKeptWhole = 0.010;
 // Shorter than a person can hold a control.
 constexpr double kSlipBound = 0.030;
 
