@@ -155,6 +155,30 @@ public:
         return count;
     }
 
+    // The reports, in the order they come, until n have come or none came in
+    // a bound long enough for a busy machine.
+    std::vector<std::vector<BYTE>> collect(size_t n) {
+        std::vector<std::vector<BYTE>> reports;
+        while (reports.size() < n) {
+            if (!pending_) {
+                OVERLAPPED fresh = {};
+                overlapped_ = fresh;
+                overlapped_.hEvent = event_;
+                if (!ReadFile(file_, report_, sizeof report_, nullptr, &overlapped_) &&
+                    GetLastError() != ERROR_IO_PENDING) {
+                    break;
+                }
+                pending_ = true;
+            }
+            if (WaitForSingleObject(event_, 5000) != WAIT_OBJECT_0) break;
+            DWORD bytes = 0;
+            pending_ = false;
+            if (!GetOverlappedResult(file_, &overlapped_, &bytes, FALSE)) break;
+            reports.emplace_back(report_, report_ + bytes);
+        }
+        return reports;
+    }
+
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
     HANDLE event_ = nullptr;
@@ -420,6 +444,27 @@ TEST_F(VirtualJoystickTest, ReportsAtTheIntervalOrOnlyOnChange) {
         EXPECT_EQ(lib.closeAllDevice(), 0);
         unplug(id);
     }
+}
+
+// Changes sent back to back each reach a reader, in order: the bus keeps
+// those hidclass had no read waiting for, rather than overwriting one unseen
+// with the next.
+TEST_F(VirtualJoystickTest, EveryChangeReachesAReaderInOrder) {
+    vjoy::Controller controller;
+    controller.product = "Quick Stick";
+    controller.productId = 0x0043;
+    controller.reportIntervalMs = 0;
+    int id = plug(controller);
+    HidReports reports(controller.productId);
+    ASSERT_TRUE(reports.found());
+    const size_t kChanges = 24;
+    for (size_t i = 0; i < kChanges; ++i)
+        ASSERT_TRUE(bus.setInput(id, allAxes(static_cast<int32_t>(1000 * i) - 12000)));
+    std::vector<std::vector<BYTE>> got = reports.collect(kChanges);
+    ASSERT_EQ(got.size(), kChanges) << "changes were lost between the bus and hidclass";
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_NE(got[i], got[i - 1]) << "report " << i << " repeats the one before";
+    unplug(id);
 }
 
 class OpenJoystickTest : public VirtualJoystickTest {
