@@ -34,24 +34,37 @@ open(sys.argv[2], "w").write("\n".join(lines) + "\n")
 PY
 a=$(winepath -w "$scratch/a.jsonl")
 b=$(winepath -w "$scratch/b.jsonl")
-# check KEPT LOST ARGS...: the exit codes with the output kept and lost.
+# check PROGRAM KEPT LOST ARGS...: the exit codes with the output kept and lost.
 check() {
-    kept=$1 lost=$2
-    shift 2
-    wine voveved-virtual-devices.exe "$@" </dev/null >"$scratch/out" 2>"$scratch/err"
+    program=$1 kept=$2 lost=$3
+    shift 3
+    wine "$program" "$@" </dev/null >"$scratch/out" 2>"$scratch/err"
     status=$?
     [ "$status" -eq "$kept" ] || fail "$* ended $status with its output kept, not $kept: $(cat "$scratch/err")"
     [ -s "$scratch/out" ] || fail "$* printed nothing"
-    wine voveved-virtual-devices.exe "$@" </dev/null >/dev/full 2>"$scratch/err"
+    wine "$program" "$@" </dev/null >/dev/full 2>"$scratch/err"
     status=$?
     [ "$status" -eq "$lost" ] || fail "$* ended $status with its output lost, not $lost"
     grep -q "writing the output failed" "$scratch/err" || fail "$* did not say its output was lost: $(cat "$scratch/err")"
     [ "$(grep -c . "$scratch/err")" -eq 1 ] || fail "$* said more than once: $(cat "$scratch/err")"
     echo "lost output: $* ended $status and said so"
 }
-check 0 1 --help
-check 0 1 count
-check 0 1 plug --name "Lost output"
-check 0 1 compare "$a" "$a"
-check 1 1 compare "$a" "$b"
+check voveved-virtual-devices.exe 0 1 --help
+check voveved-virtual-devices.exe 0 1 count
+check voveved-virtual-devices.exe 0 1 plug --name "Lost output"
+check voveved-virtual-devices.exe 0 1 compare "$a" "$a"
+check voveved-virtual-devices.exe 1 1 compare "$a" "$b"
+check voveved-probe.exe 0 1 --version
+check voveved-probe.exe 0 1
+check voveved-probe.exe 0 1 analyse "$a"
+check voveved-probe.exe 0 1 analyse "$a" --json
+# A recording that cannot be written says only that, as a file that cannot
+# be opened does.
+wine voveved-probe.exe --record /dev/full --seconds 1 </dev/null >"$scratch/out" 2>"$scratch/err"
+status=$?
+[ "$status" -eq 2 ] || fail "--record onto a full device ended $status, not 2"
+[ "$(cat "$scratch/err")" = "voveved-probe: writing /dev/full failed" ] ||
+    fail "--record onto a full device said: $(cat "$scratch/err")"
+! grep -q "recorded to" "$scratch/out" || fail "--record onto a full device said it recorded: $(cat "$scratch/out")"
+echo "lost output: --record onto a full device ended 2 and said so"
 echo "lost output: every command said so"

@@ -29,11 +29,22 @@ int complain(const ProbeOptions& options, const std::string& message, std::ostre
     return kExitUsage;
 }
 
+// Output lost (a full device, a closed pipe) is said once, and a run that
+// would have ended well ends with 1.
+int checkOutput(int exit, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return exit;
+    err << "voveved-probe: writing the output failed\n";
+    return exit == kExitWorked ? kExitFailed : exit;
+}
+
 }  // namespace
 
 int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (!args.empty() && args[0] == "analyse") {
-        return runAnalyse(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+        return checkOutput(
+            runAnalyse(std::vector<std::string>(args.begin() + 1, args.end()), out, err), out,
+            err);
     }
     ProbeOptions options;
     std::string error;
@@ -42,11 +53,11 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     if (options.mode == ProbeMode::help) {
         out << kUsage << "\n" << kAnalyseUsage;
-        return kExitWorked;
+        return checkOutput(kExitWorked, out, err);
     }
     if (options.mode == ProbeMode::version) {
         out << "voveved-probe " VOVEVED_VERSION_STRING "\n";
-        return kExitWorked;
+        return checkOutput(kExitWorked, out, err);
     }
     // Before anything is opened: a recording is what a user sends, and one
     // written over by mistake is lost.
@@ -87,6 +98,5 @@ int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     } else {
         writeText(report, out);
     }
-    out.flush();
-    return report.failure.call.empty() ? kExitWorked : kExitFailed;
+    return checkOutput(report.failure.call.empty() ? kExitWorked : kExitFailed, out, err);
 }

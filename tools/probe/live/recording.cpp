@@ -65,11 +65,12 @@ int runRecording(const ProbeLibrary& lib, LiveSession& session, const std::strin
         if (StopOnCtrlC::stopRequested() && ConsoleScreen::attached()) out << "\n";
     }
     file.close();
+    // A file that could not be written holds no last line to point to.
+    if (!file) {
+        *error = "writing " + path + " failed";
+        return kExitUsage;
+    }
     out << "voveved-probe: recorded to " << path
         << (exit == kExitWorked ? "" : "; a call failed, see the file's last line") << "\n";
-    if (!file) {
-        out << "voveved-probe: writing " << path << " failed\n";
-        return kExitFailed;
-    }
     return exit;
 }

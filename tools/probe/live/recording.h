@@ -16,7 +16,7 @@ using rec::kRecordingVersion;
 // seconds given (with watch, or the live view's q or Esc, the view drawn on
 // out from the readings recorded), saying on out where it goes and when it
 // ends. Returns a
-// ProbeExit as runEvents does; kExitUsage (nothing read) when the file
-// cannot be written, with error saying why.
+// ProbeExit as runEvents does; kExitUsage when the file cannot be opened
+// (nothing read) or written, with error saying why.
 int runRecording(const ProbeLibrary& lib, LiveSession& session, const std::string& path,
                  int seconds, bool watch, std::ostream& out, std::string* error);
