@@ -8,7 +8,8 @@
 # process) and the session's holder lets go of Q and the button, within 10 s
 # (a bound for a loaded machine; the holder looks every 0.1 s). Runs in the
 # fixture's Wine session, whose holder is the one that lets go. What `key
-# down` and `mouse down` press stays down until `up`.
+# down` and `mouse down` press stays down until `up`, or until `end` ends
+# the holder.
 set -u
 bin=$1
 cd "$bin" || exit 1
@@ -125,8 +126,18 @@ sleep 1
 holding || fail "down: the holder let go of what key down and mouse down pressed: $(held)"
 devices key up Q && devices mouse up 0 || fail "down: key up or mouse up failed"
 until_true "down: Q and the button stayed down after up" released
+echo "replay owner end: key down and mouse down stay down until up"
+# ... or until the session's holder ends: `end` lets go of them while the
+# session goes on (the probe holds it); `install` then holds it again for
+# the tests after.
+devices key down Q && devices mouse down 0 || fail "end: key down or mouse down failed"
+until_true "end: Q and the button never showed down" holding
+devices end >/dev/null || fail "end failed"
+until_true "end: Q and the button stayed down after end" released
+# The holder it starts must not keep this test's output open.
+devices install >/dev/null 2>&1 || fail "install after end failed"
 kill -INT "$probe"
 wait "$probe"
 probe=""
-echo "replay owner end: key down and mouse down stay down until up"
+echo "replay owner end: end lets go of what key down and mouse down pressed"
 echo "replay owner end: every way of ending let go of everything"
