@@ -109,6 +109,10 @@ static DEVICE_OBJECT* gChildren[VJOY_MAX_CHILDREN];
 static DRIVER_OBJECT* gDriver;
 static LONG gNextName;
 static LONG gNextPlug;
+/* Under gLock: the handle whose sweep holds off plugs, or NULL, and the
+ * children Wine removed (their keys left behind) since a sweep last began. */
+static FILE_OBJECT* gSweeper;
+static ULONG gRemovedSinceSweep;
 static volatile LONG gSteadyStop;
 static PVOID gSteadyThread;
 
@@ -448,6 +452,7 @@ static NTSTATUS childPnp(DEVICE_OBJECT* device, IRP* irp) {
             child->pendingRead = NULL;
             child->removed = TRUE;
             forget(device);
+            ++gRemovedSinceSweep;
             KeReleaseSpinLock(&gLock, irql);
             if (read != NULL) complete(read, STATUS_DELETE_PENDING, 0);
             complete(irp, STATUS_SUCCESS, 0);
@@ -601,9 +606,9 @@ static NTSTATUS plugChild(const VjoyPlug* plug, FILE_OBJECT* caller, VjoyPlugged
     for (LONG i = 0; i < VJOY_MAX_CHILDREN && entry < 0; ++i) {
         if (gChildren[i] == NULL) entry = i;
     }
-    status = slot < 0    ? STATUS_INSUFFICIENT_RESOURCES
-             : entry < 0 ? STATUS_DEVICE_BUSY
-                         : STATUS_SUCCESS;
+    status = slot < 0                        ? STATUS_INSUFFICIENT_RESOURCES
+             : entry < 0 || gSweeper != NULL ? STATUS_DEVICE_BUSY
+                                             : STATUS_SUCCESS;
     if (NT_SUCCESS(status)) {
         child->slot = slot;
         child->plugNumber = (ULONG)InterlockedIncrement(&gNextPlug);
@@ -699,6 +704,48 @@ static NTSTATUS describe(ULONG id, VjoyDescription* description) {
     return status;
 }
 
+/* The sweep's start: plugs held off and the living children's instances. */
+static NTSTATUS beginSweep(FILE_OBJECT* caller, VjoyLiving* living) {
+    NTSTATUS status = STATUS_DEVICE_BUSY;
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    if (gSweeper == NULL || gSweeper == caller) {
+        gSweeper = caller;
+        gRemovedSinceSweep = 0;
+        RtlZeroMemory(living, sizeof *living);
+        for (ULONG i = 0; i < VJOY_MAX_CHILDREN; ++i) {
+            if (gChildren[i] == NULL) continue;
+            const Child* child = gChildren[i]->DeviceExtension;
+            VjoyInstance* out = &living->children[living->count++];
+            out->vendorId = child->plug.vendorId;
+            out->productId = child->plug.productId;
+            out->instance = child->instance;
+        }
+        status = STATUS_SUCCESS;
+    }
+    KeReleaseSpinLock(&gLock, irql);
+    return status;
+}
+
+static void endSweep(const FILE_OBJECT* caller) {
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    if (gSweeper == caller) gSweeper = NULL;
+    KeReleaseSpinLock(&gLock, irql);
+}
+
+static void sweepState(VjoySweepState* state) {
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    state->removed = gRemovedSinceSweep;
+    state->waiting = 0;
+    for (ULONG i = 0; i < VJOY_MAX_CHILDREN; ++i) {
+        if (gChildren[i] != NULL && ((Child*)gChildren[i]->DeviceExtension)->slot < 0)
+            ++state->waiting;
+    }
+    KeReleaseSpinLock(&gLock, irql);
+}
+
 static NTSTATUS busControl(IRP* irp) {
     FILE_OBJECT* caller = IoGetCurrentIrpStackLocation(irp)->FileObject;
     IO_STACK_LOCATION* stack = IoGetCurrentIrpStackLocation(irp);
@@ -743,6 +790,18 @@ static NTSTATUS busControl(IRP* irp) {
             status = describe(*(ULONG*)buffer, buffer);
             return complete(irp, status, NT_SUCCESS(status) ? sizeof(VjoyDescription) : 0);
         }
+        case IOCTL_VJOY_SWEEP_BEGIN:
+            if (outLength < sizeof(VjoyLiving)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            status = beginSweep(caller, buffer);
+            return complete(irp, status, NT_SUCCESS(status) ? sizeof(VjoyLiving) : 0);
+        case IOCTL_VJOY_SWEEP_END:
+            endSweep(caller);
+            return complete(irp, STATUS_SUCCESS, 0);
+        case IOCTL_VJOY_SWEEP_STATE:
+            if (outLength < sizeof(VjoySweepState))
+                return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            sweepState(buffer);
+            return complete(irp, STATUS_SUCCESS, sizeof(VjoySweepState));
         case IOCTL_VJOY_VERSION:
             if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
             *(ULONG*)buffer = VJOY_PROTOCOL_VERSION;
@@ -842,11 +901,15 @@ static NTSTATUS NTAPI dispatchCreate(DEVICE_OBJECT* device, IRP* irp) {
 
 /* A handle's file object closing, however its program ended (the server
  * closes a killed process's handles too): the joysticks that live as long
- * as it go with it. Wine may send the cleanup, the close or both. */
+ * as it go with it, and its sweep ends. Wine may send the cleanup, the close
+ * or both. */
 static NTSTATUS NTAPI dispatchCleanupClose(DEVICE_OBJECT* device, IRP* irp) {
     Extension* extension = device->DeviceExtension;
     FILE_OBJECT* file = IoGetCurrentIrpStackLocation(irp)->FileObject;
-    if (!extension->isChild && file != NULL) unplugChildren(VJOY_ALL, VJOY_ANY_PLUG, file);
+    if (!extension->isChild && file != NULL) {
+        unplugChildren(VJOY_ALL, VJOY_ANY_PLUG, file);
+        endSweep(file);
+    }
     return complete(irp, STATUS_SUCCESS, 0);
 }
 

@@ -25,10 +25,17 @@
 #define IOCTL_VJOY_COUNT     VJOY_IOCTL(3) /* out: ULONG devices plugged */
 #define IOCTL_VJOY_VERSION   VJOY_IOCTL(4) /* out: ULONG VJOY_PROTOCOL_VERSION */
 #define IOCTL_VJOY_DESCRIBE  VJOY_IOCTL(5) /* in: ULONG device id; out: VjoyDescription */
+/* A sweep of the prefix's device keys: while one handle's sweep is open no
+ * plug succeeds (STATUS_DEVICE_BUSY), so no instance number the sweeper finds
+ * absent is given out before it has removed that instance's keys. It ends
+ * with SWEEP_END or when that handle closes. */
+#define IOCTL_VJOY_SWEEP_BEGIN VJOY_IOCTL(6) /* out: VjoyLiving */
+#define IOCTL_VJOY_SWEEP_END   VJOY_IOCTL(7)
+#define IOCTL_VJOY_SWEEP_STATE VJOY_IOCTL(8) /* out: VjoySweepState */
 
 /* Raised whenever a message changes: a prefix keeps running the driver it
  * booted with, which may be an older build than its caller. */
-#define VJOY_PROTOCOL_VERSION 5
+#define VJOY_PROTOCOL_VERSION 6
 
 #define VJOY_ALL 0xFFFFFFFFu
 /* A message's plug: whichever joystick holds the id now. */
@@ -116,5 +123,23 @@ typedef struct VjoyDescription {
     VjoyLayout layout;
     VjoyState state;
 } VjoyDescription;
+
+/* The instances of every child alive (plugged, or unplugged and not yet
+ * removed by Wine): the keys of any other instance of the bus are left over. */
+typedef struct VjoyInstance {
+    unsigned short vendorId;
+    unsigned short productId;
+    unsigned long instance;
+} VjoyInstance;
+
+typedef struct VjoyLiving {
+    unsigned long count;
+    VjoyInstance children[VJOY_MAX_CHILDREN];
+} VjoyLiving;
+
+typedef struct VjoySweepState {
+    unsigned long removed; /* children Wine removed since the last sweep began */
+    unsigned long waiting; /* children unplugged that Wine has yet to remove */
+} VjoySweepState;
 
 #endif

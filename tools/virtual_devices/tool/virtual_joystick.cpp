@@ -332,6 +332,32 @@ bool Bus::describe(int id, Controller* controller, JoystickInput* current) {
     return true;
 }
 
+bool Bus::beginSweep(std::vector<Instance>* living) {
+    VjoyLiving message = {};
+    if (!control(IOCTL_VJOY_SWEEP_BEGIN, nullptr, 0, &message, sizeof message)) return false;
+    living->clear();
+    for (unsigned long i = 0; i < message.count && i < VJOY_MAX_CHILDREN; ++i) {
+        Instance instance;
+        instance.vendorId = message.children[i].vendorId;
+        instance.productId = message.children[i].productId;
+        instance.instance = message.children[i].instance;
+        living->push_back(instance);
+    }
+    return true;
+}
+
+bool Bus::endSweep() {
+    return control(IOCTL_VJOY_SWEEP_END, nullptr, 0, nullptr, 0);
+}
+
+bool Bus::sweepState(unsigned long* removed, unsigned long* waiting) {
+    VjoySweepState state = {};
+    if (!control(IOCTL_VJOY_SWEEP_STATE, nullptr, 0, &state, sizeof state)) return false;
+    *removed = state.removed;
+    *waiting = state.waiting;
+    return true;
+}
+
 int Bus::count() {
     ULONG n = 0;
     if (!control(IOCTL_VJOY_COUNT, nullptr, 0, &n, sizeof n)) return -1;
