@@ -25,12 +25,14 @@
 #define IOCTL_VJOY_COUNT     VJOY_IOCTL(3) /* out: ULONG devices plugged */
 #define IOCTL_VJOY_VERSION   VJOY_IOCTL(4) /* out: ULONG VJOY_PROTOCOL_VERSION */
 #define IOCTL_VJOY_DESCRIBE  VJOY_IOCTL(5) /* in: ULONG device id; out: VjoyDescription */
-/* A sweep of the prefix's device keys: while one handle's sweep is open no
- * plug succeeds (STATUS_DEVICE_BUSY), so no instance number the sweeper finds
- * absent is given out before it has removed that instance's keys. It ends
- * with SWEEP_END or when that handle closes. */
-#define IOCTL_VJOY_SWEEP_BEGIN VJOY_IOCTL(6) /* out: VjoyLiving */
-#define IOCTL_VJOY_SWEEP_END   VJOY_IOCTL(7)
+/* The sweep of the prefix's device keys, one instance at a time: a handle
+ * reserves an instance no living child holds (STATUS_DEVICE_BUSY for one a
+ * child holds, STATUS_SHARING_VIOLATION while another handle reserves), and
+ * no plug takes that instance number until the handle releases it or closes,
+ * so its keys can be removed without a joystick plugged meanwhile losing
+ * them. */
+#define IOCTL_VJOY_RESERVE     VJOY_IOCTL(6) /* in: VjoyInstance */
+#define IOCTL_VJOY_RELEASE     VJOY_IOCTL(7)
 #define IOCTL_VJOY_SWEEP_STATE VJOY_IOCTL(8) /* out: VjoySweepState */
 
 /* Raised whenever a message changes: a prefix keeps running the driver it
@@ -118,27 +120,21 @@ typedef struct VjoyUnplug {
 
 typedef struct VjoyDescription {
     unsigned long plug;
+    unsigned long instance; /* its device instance number */
     unsigned short product[VJOY_MAX_STRING];
     unsigned long reportIntervalMs;
     VjoyLayout layout;
     VjoyState state;
 } VjoyDescription;
 
-/* The instances of every child alive (plugged, or unplugged and not yet
- * removed by Wine): the keys of any other instance of the bus are left over. */
 typedef struct VjoyInstance {
     unsigned short vendorId;
     unsigned short productId;
     unsigned long instance;
 } VjoyInstance;
 
-typedef struct VjoyLiving {
-    unsigned long count;
-    VjoyInstance children[VJOY_MAX_CHILDREN];
-} VjoyLiving;
-
 typedef struct VjoySweepState {
-    unsigned long removed; /* children Wine removed since the last sweep began */
+    unsigned long removed; /* children Wine removed (their keys left) since the bus started */
     unsigned long waiting; /* children unplugged that Wine has yet to remove */
 } VjoySweepState;
 

@@ -29,10 +29,6 @@ std::wstring instanceId(const wchar_t* enumerator, const Instance& instance) {
     return id;
 }
 
-bool same(const Instance& a, const Instance& b) {
-    return a.vendorId == b.vendorId && a.productId == b.productId && a.instance == b.instance;
-}
-
 // Calls found with each instance of the bus in the set of its devices.
 template <typename Found>
 bool forEachInstance(HDEVINFO set, Found found) {
@@ -71,53 +67,51 @@ std::vector<Instance> instancesInPrefix() {
 }
 
 int sweepLeftInstances(Bus& bus, std::string* error) {
-    std::vector<Instance> living;
-    if (!bus.beginSweep(&living)) {
-        if (GetLastError() == ERROR_BUSY) return 0;
-        *error = lastError("beginning the sweep");
+    HDEVINFO set = busDevices();
+    if (set == INVALID_HANDLE_VALUE) {
+        *error = lastError("SetupDiGetClassDevsW");
         return -1;
     }
     int removed = 0;
-    HDEVINFO set = busDevices();
-    bool ok = set != INVALID_HANDLE_VALUE;
-    if (!ok) *error = lastError("SetupDiGetClassDevsW");
-    ok = ok && forEachInstance(set, [&](const Instance& instance, SP_DEVINFO_DATA& device) {
-        for (const Instance& alive : living)
-            if (same(alive, instance)) return true;
+    bool ok = forEachInstance(set, [&](const Instance& instance, SP_DEVINFO_DATA& device) {
+        if (!bus.reserve(instance)) {
+            // A living joystick's, or another program sweeps.
+            if (GetLastError() == ERROR_BUSY) return true;
+            if (GetLastError() != ERROR_SHARING_VIOLATION) *error = lastError("reserving");
+            return false;
+        }
         // The HID device first: removed without its parent, it would be left
         // with no instance of the bus to find it by.
         SP_DEVINFO_DATA hid = {};
         hid.cbSize = sizeof hid;
+        bool gone = true;
         if (SetupDiOpenDeviceInfoW(set, instanceId(L"HID", instance).c_str(), nullptr, 0, &hid) &&
             !SetupDiCallClassInstaller(DIF_REMOVE, set, &hid)) {
             *error = lastError("removing a HID device");
-            return false;
-        }
-        if (!SetupDiCallClassInstaller(DIF_REMOVE, set, &device)) {
+            gone = false;
+        } else if (!SetupDiCallClassInstaller(DIF_REMOVE, set, &device)) {
             *error = lastError("removing a joystick's device");
-            return false;
+            gone = false;
         }
-        ++removed;
-        return true;
+        bus.release();
+        removed += gone;
+        return gone;
     });
-    if (set != INVALID_HANDLE_VALUE) SetupDiDestroyDeviceInfoList(set);
-    bus.endSweep();
-    return ok ? removed : -1;
+    SetupDiDestroyDeviceInfoList(set);
+    return ok || error->empty() ? removed : -1;
 }
 
 void Sweeper::look() {
-    bool due = false;
-    if (!open_) {
-        open_ = bus_.open();
-        due = open_;
-    } else {
-        unsigned long removed = 0, waiting = 0;
-        due = bus_.sweepState(&removed, &waiting) && removed > 0 && waiting == 0;
-    }
+    if (!open_ && !(open_ = bus_.open())) return;
+    unsigned long removed = 0, waiting = 0;
+    if (!bus_.sweepState(&removed, &waiting)) return;
+    if (swept_ && (removed == sweptAt_ || waiting > 0)) return;
     std::string error;
-    if (due && sweepLeftInstances(bus_, &error) < 0)
+    if (sweepLeftInstances(bus_, &error) < 0)
         fprintf(stderr, "voveved-virtual-devices: the sweep of left device keys failed: %s\n",
                 error.c_str());
+    swept_ = true;
+    sweptAt_ = removed;
 }
 
 }  // namespace vjoy

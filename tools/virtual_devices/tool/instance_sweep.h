@@ -15,13 +15,14 @@ namespace vjoy {
 std::vector<Instance> instancesInPrefix();
 
 // Removes the keys of every instance of the bus no living joystick holds,
-// its HID device's first, with plugs held off meanwhile; the number of
-// instances removed, or -1 (with error). 0 when another program sweeps.
+// its HID device's first, each reserved meanwhile so that no plug takes its
+// number; the number of instances removed, or -1 (with error). Stops early,
+// without an error, when another program sweeps.
 int sweepLeftInstances(Bus& bus, std::string* error);
 
 // The sweeps of the session's holder: once when it first finds the bus (the
-// keys earlier sessions left), then whenever Wine has removed joysticks and
-// has none left to remove, so that a sweep rarely holds off a plug.
+// keys earlier sessions left), then whenever Wine has removed joysticks since
+// the last sweep and has none left to remove.
 class Sweeper {
 public:
     // Sweeps when due; says on stderr why a sweep failed.
@@ -30,6 +31,8 @@ public:
 private:
     Bus bus_;
     bool open_ = false;
+    bool swept_ = false;
+    unsigned long sweptAt_ = 0;  // the bus's count of removed joysticks then
 };
 
 }  // namespace vjoy

@@ -332,22 +332,13 @@ bool Bus::describe(int id, Controller* controller, JoystickInput* current) {
     return true;
 }
 
-bool Bus::beginSweep(std::vector<Instance>* living) {
-    VjoyLiving message = {};
-    if (!control(IOCTL_VJOY_SWEEP_BEGIN, nullptr, 0, &message, sizeof message)) return false;
-    living->clear();
-    for (unsigned long i = 0; i < message.count && i < VJOY_MAX_CHILDREN; ++i) {
-        Instance instance;
-        instance.vendorId = message.children[i].vendorId;
-        instance.productId = message.children[i].productId;
-        instance.instance = message.children[i].instance;
-        living->push_back(instance);
-    }
-    return true;
+bool Bus::reserve(const Instance& instance) {
+    VjoyInstance message = {instance.vendorId, instance.productId, instance.instance};
+    return control(IOCTL_VJOY_RESERVE, &message, sizeof message, nullptr, 0);
 }
 
-bool Bus::endSweep() {
-    return control(IOCTL_VJOY_SWEEP_END, nullptr, 0, nullptr, 0);
+bool Bus::release() {
+    return control(IOCTL_VJOY_RELEASE, nullptr, 0, nullptr, 0);
 }
 
 bool Bus::sweepState(unsigned long* removed, unsigned long* waiting) {

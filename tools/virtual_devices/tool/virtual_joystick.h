@@ -76,13 +76,13 @@ public:
     // A plugged controller's product name, layout, report interval and
     // current input, as plug and setInput left them.
     bool describe(int id, Controller* controller, JoystickInput* current);
-    // Holds off every plug until endSweep or until this Bus closes, and gives
-    // the instances of the joysticks alive (plugged, or left for Wine to
-    // remove); false (ERROR_BUSY) while another Bus sweeps.
-    bool beginSweep(std::vector<Instance>* living);
-    bool endSweep();
-    // The joysticks Wine removed since a sweep last began, and those
-    // unplugged that it has yet to remove.
+    // Keeps plugs from taking an instance no living joystick holds, until
+    // release or until this Bus closes; false with ERROR_BUSY for an instance
+    // a joystick holds, ERROR_SHARING_VIOLATION while another Bus reserves.
+    bool reserve(const Instance& instance);
+    bool release();
+    // The joysticks Wine removed since the bus started, and those unplugged
+    // that it has yet to remove.
     bool sweepState(unsigned long* removed, unsigned long* waiting);
 
 private:
