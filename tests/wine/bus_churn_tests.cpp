@@ -3,8 +3,9 @@
 // the probe watches the event stream. Afterwards Wine's device process is the
 // one from before, DirectInput and HID list nothing left over, every slot
 // plugs, the prefix holds no more device keys than the bus can have devices
-// alive, the probe followed a last pair and reported an unplug for every
-// plug it reported, with its memory flat.
+// alive and, once all are gone, none of theirs, the probe followed a last
+// pair and reported an unplug for every plug it reported, with its memory
+// flat.
 #define DIRECTINPUT_VERSION 0x0700
 #include <windows.h>
 // Must follow windows.h.
@@ -62,6 +63,28 @@ int presentHidDevices(uint16_t productId) {
         if (SetupDiGetDeviceInterfaceDetailA(set, &iface, &buffer.detail, sizeof buffer, nullptr,
                                              nullptr) &&
             strstr(CharLowerA(buffer.detail.DevicePath), id) != nullptr)
+            ++count;
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return count;
+}
+
+// The HID devices of the bus's vendor id in the set DirectInput walks at
+// each listing and open (present ones only are asked for, yet the set holds
+// every device with a HID interface key).
+int hidDevicesWalked() {
+    static const GUID kHid = {
+        0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+    HDEVINFO set =
+        SetupDiGetClassDevsA(&kHid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+    if (set == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    SP_DEVINFO_DATA device = {};
+    device.cbSize = sizeof device;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &device); ++i) {
+        char id[200];
+        if (SetupDiGetDeviceInstanceIdA(set, &device, id, sizeof id, nullptr) &&
+            strstr(CharUpperA(id), "VID_1209") != nullptr)
             ++count;
     }
     SetupDiDestroyDeviceInfoList(set);
@@ -369,6 +392,19 @@ protected:
                registryBefore.keys, registryBefore.bytes, after.keys, after.bytes);
         EXPECT_LE(after.keys - registryBefore.keys,
                   static_cast<long>(sticks.size()) * VJOY_MAX_CHILDREN * kKeysPerInstance);
+
+        // With every joystick gone, the session's holder removes their keys:
+        // DirectInput walks every HID device the prefix has keys of, present
+        // or not, at each listing and open.
+        for (const auto& s : sticks) {
+            EXPECT_TRUE(eventually([&] { return instanceKeys(s.second).empty(); }, kSettleMs))
+                << instanceKeys(s.second).size() << " device keys of " << s.first << " stay";
+        }
+        EXPECT_TRUE(eventually([] { return hidDevicesWalked() == 0; }, kSettleMs))
+            << hidDevicesWalked() << " HID devices of the bus stay in DirectInput's walk";
+        RegistrySize swept = controlSet();
+        printf("[ figures  ] the control set swept: %ld keys and %lld bytes\n", swept.keys,
+               swept.bytes);
     }
 
     // What one new device instance adds to the control set, and more (measured:

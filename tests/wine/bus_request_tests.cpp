@@ -1,8 +1,9 @@
 // The bus driver's control requests sent as any program in the prefix could
 // send them: every wrongly sized or out-of-range one is refused and changes
 // nothing, what it accepts it keeps within the joystick's layout, a message
-// naming a plug acts on that plug only, and a joystick plugged to live as
-// long as its handle goes when that handle closes.
+// naming a plug acts on that plug only, a joystick plugged to live as
+// long as its handle goes when that handle closes, and an instance reserved
+// for the sweep of device keys is given to no plug.
 #include <windows.h>
 // Must follow windows.h.
 #include <gtest/gtest.h>
@@ -300,6 +301,65 @@ TEST_F(BusRequestTest, AJoystickOfAHandleGoesWhenTheHandleCloses) {
     ASSERT_TRUE(describe(static_cast<ULONG>(keptId), &description));
     EXPECT_EQ(description.plug, kept);
     EXPECT_TRUE(describe(static_cast<ULONG>(othersId), &description));
+}
+
+// An instance reserved is given to no plug until its handle releases it or
+// closes; one a joystick holds cannot be reserved, nor anything while
+// another handle reserves.
+TEST_F(BusRequestTest, AReservedInstanceIsGivenToNoPlugUntilReleased) {
+    VjoyPlug stick = validPlug();
+    stick.productId = 0x0C11;
+    VjoyInstance first = {0x1209, 0x0C11, 0};
+    auto reserveOn = [](HANDLE handle, const VjoyInstance& instance) {
+        // The session's holder reserves for its sweeps a moment at a time.
+        for (DWORD start = GetTickCount();; Sleep(10)) {
+            if (sendOn(handle, IOCTL_VJOY_RESERVE, &instance, sizeof instance, nullptr, 0))
+                return true;
+            if (GetLastError() != ERROR_SHARING_VIOLATION || GetTickCount() - start > 30000)
+                return false;
+        }
+    };
+    auto instanceOf = [&](long id) {
+        VjoyDescription description = {};
+        EXPECT_TRUE(describe(static_cast<ULONG>(id), &description));
+        return description.instance;
+    };
+    HANDLE sweeper = openBus();
+    ASSERT_NE(sweeper, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(reserveOn(sweeper, first)) << GetLastError();
+    long reservedAside = plug(stick);
+    ASSERT_GE(reservedAside, 0);
+    EXPECT_NE(instanceOf(reservedAside), 0u) << "a plug took the reserved instance";
+
+    VjoyInstance living = first;
+    living.instance = instanceOf(reservedAside);
+    EXPECT_FALSE(sendOn(sweeper, IOCTL_VJOY_RESERVE, &living, sizeof living, nullptr, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY)) << "a living joystick's instance";
+    EXPECT_FALSE(send(IOCTL_VJOY_RESERVE, &first, sizeof first, nullptr, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION))
+        << "reserved while another handle reserves";
+    EXPECT_TRUE(send(IOCTL_VJOY_RELEASE, nullptr, 0, nullptr, 0));
+    EXPECT_FALSE(send(IOCTL_VJOY_RESERVE, &first, sizeof first, nullptr, 0))
+        << "a handle released another's reservation";
+    EXPECT_FALSE(sendOn(sweeper, IOCTL_VJOY_RESERVE, &first, sizeof first - 1, nullptr, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // Closing the handle ends its reservation (Wine hands the close to the
+    // driver after CloseHandle returns); released, the instance is the next
+    // plug's again.
+    CloseHandle(sweeper);
+    ASSERT_TRUE(reserveOn(bus, first)) << "the closed handle's reservation stayed";
+    long besideReserved = plug(stick);
+    ASSERT_GE(besideReserved, 0);
+    EXPECT_NE(instanceOf(besideReserved), 0u);
+    ASSERT_TRUE(send(IOCTL_VJOY_RELEASE, nullptr, 0, nullptr, 0));
+    long afterRelease = plug(stick);
+    ASSERT_GE(afterRelease, 0);
+    EXPECT_EQ(instanceOf(afterRelease), 0u) << "the released instance stayed reserved";
+
+    VjoySweepState state = {};
+    EXPECT_FALSE(send(IOCTL_VJOY_SWEEP_STATE, nullptr, 0, &state, sizeof state - 1));
+    EXPECT_TRUE(send(IOCTL_VJOY_SWEEP_STATE, nullptr, 0, &state, sizeof state));
 }
 
 }  // namespace

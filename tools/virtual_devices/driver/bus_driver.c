@@ -117,6 +117,11 @@ static DEVICE_OBJECT* gChildren[VJOY_MAX_CHILDREN];
 static DRIVER_OBJECT* gDriver;
 static LONG gNextName;
 static LONG gNextPlug;
+/* Under gLock: the handle that reserves gReserved, or NULL, and the children
+ * Wine removed (their keys left behind) since the bus started. */
+static FILE_OBJECT* gReserver;
+static VjoyInstance gReserved;
+static ULONG gRemoved;
 static volatile LONG gSteadyStop;
 static PVOID gSteadyThread;
 
@@ -473,6 +478,7 @@ static NTSTATUS childPnp(DEVICE_OBJECT* device, IRP* irp) {
             child->pendingRead = NULL;
             child->removed = TRUE;
             forget(device);
+            ++gRemoved;
             KeReleaseSpinLock(&gLock, irql);
             if (read != NULL) complete(read, STATUS_DELETE_PENDING, 0);
             complete(irp, STATUS_SUCCESS, 0);
@@ -583,7 +589,9 @@ static NTSTATUS childHidRequest(DEVICE_OBJECT* device, IRP* irp) {
 /* The lowest instance number no living child of the same ids holds: a
  * joystick plugged again takes the instance of one gone before, so that the
  * prefix's device keys (the bus's and HID's) do not grow with every plug.
- * Below VJOY_MAX_CHILDREN, as the children are. The caller holds gLock. */
+ * Nor the instance reserved, whose keys are being removed. Below
+ * VJOY_MAX_CHILDREN, as the children and the reservation are. The caller
+ * holds gLock. */
 static ULONG freeInstance(const VjoyPlug* plug) {
     for (ULONG instance = 0;; ++instance) {
         BOOLEAN taken = FALSE;
@@ -593,6 +601,9 @@ static ULONG freeInstance(const VjoyPlug* plug) {
             taken = other->instance == instance && other->plug.vendorId == plug->vendorId &&
                     other->plug.productId == plug->productId;
         }
+        taken = taken || (gReserver != NULL && gReserved.instance == instance &&
+                          gReserved.vendorId == plug->vendorId &&
+                          gReserved.productId == plug->productId);
         if (!taken) return instance;
     }
 }
@@ -636,9 +647,14 @@ static NTSTATUS plugChild(const VjoyPlug* plug, FILE_OBJECT* caller, VjoyPlugged
     for (LONG i = 0; i < VJOY_MAX_CHILDREN && entry < 0; ++i) {
         if (gChildren[i] == NULL) entry = i;
     }
-    status = slot < 0    ? STATUS_INSUFFICIENT_RESOURCES
-             : entry < 0 ? STATUS_DEVICE_BUSY
-                         : STATUS_SUCCESS;
+    /* A reservation counts as a child alive, so that instances stay below
+     * VJOY_MAX_CHILDREN. */
+    LONG living = 0;
+    for (LONG i = 0; i < VJOY_MAX_CHILDREN; ++i) living += gChildren[i] != NULL;
+    if (gReserver != NULL) ++living;
+    status = slot < 0                                      ? STATUS_INSUFFICIENT_RESOURCES
+             : entry < 0 || living >= VJOY_MAX_CHILDREN ? STATUS_DEVICE_BUSY
+                                                           : STATUS_SUCCESS;
     if (NT_SUCCESS(status)) {
         child->slot = slot;
         child->plugNumber = (ULONG)InterlockedIncrement(&gNextPlug);
@@ -727,6 +743,7 @@ static NTSTATUS describe(ULONG id, VjoyDescription* description) {
         const Child* child = gSlots[id]->DeviceExtension;
         RtlZeroMemory(description, sizeof *description);
         description->plug = child->plugNumber;
+        description->instance = child->instance;
         RtlCopyMemory(description->product, child->plug.product, sizeof description->product);
         description->reportIntervalMs = child->plug.reportIntervalMs;
         description->layout = child->plug.layout;
@@ -735,6 +752,48 @@ static NTSTATUS describe(ULONG id, VjoyDescription* description) {
     }
     KeReleaseSpinLock(&gLock, irql);
     return status;
+}
+
+static BOOLEAN sameInstance(const Child* child, const VjoyInstance* instance) {
+    return child->instance == instance->instance &&
+           child->plug.vendorId == instance->vendorId &&
+           child->plug.productId == instance->productId;
+}
+
+static NTSTATUS reserve(FILE_OBJECT* caller, const VjoyInstance* instance) {
+    NTSTATUS status = STATUS_SUCCESS;
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    if (gReserver != NULL && gReserver != caller) status = STATUS_SHARING_VIOLATION;
+    for (ULONG i = 0; i < VJOY_MAX_CHILDREN && NT_SUCCESS(status); ++i) {
+        if (gChildren[i] != NULL && sameInstance(gChildren[i]->DeviceExtension, instance))
+            status = STATUS_DEVICE_BUSY;
+    }
+    if (NT_SUCCESS(status)) {
+        gReserver = caller;
+        gReserved = *instance;
+    }
+    KeReleaseSpinLock(&gLock, irql);
+    return status;
+}
+
+static void release(const FILE_OBJECT* caller) {
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    if (gReserver == caller) gReserver = NULL;
+    KeReleaseSpinLock(&gLock, irql);
+}
+
+static void sweepState(VjoySweepState* state) {
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    state->removed = gRemoved;
+    state->waiting = 0;
+    for (ULONG i = 0; i < VJOY_MAX_CHILDREN; ++i) {
+        if (gChildren[i] != NULL && ((Child*)gChildren[i]->DeviceExtension)->slot < 0)
+            ++state->waiting;
+    }
+    KeReleaseSpinLock(&gLock, irql);
 }
 
 static NTSTATUS busControl(IRP* irp) {
@@ -781,6 +840,17 @@ static NTSTATUS busControl(IRP* irp) {
             status = describe(*(ULONG*)buffer, buffer);
             return complete(irp, status, NT_SUCCESS(status) ? sizeof(VjoyDescription) : 0);
         }
+        case IOCTL_VJOY_RESERVE:
+            if (inLength != sizeof(VjoyInstance)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            return complete(irp, reserve(caller, buffer), 0);
+        case IOCTL_VJOY_RELEASE:
+            release(caller);
+            return complete(irp, STATUS_SUCCESS, 0);
+        case IOCTL_VJOY_SWEEP_STATE:
+            if (outLength < sizeof(VjoySweepState))
+                return complete(irp, STATUS_INVALID_PARAMETER, 0);
+            sweepState(buffer);
+            return complete(irp, STATUS_SUCCESS, sizeof(VjoySweepState));
         case IOCTL_VJOY_VERSION:
             if (outLength < sizeof(ULONG)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
             *(ULONG*)buffer = VJOY_PROTOCOL_VERSION;
@@ -880,11 +950,15 @@ static NTSTATUS NTAPI dispatchCreate(DEVICE_OBJECT* device, IRP* irp) {
 
 /* A handle's file object closing, however its program ended (the server
  * closes a killed process's handles too): the joysticks that live as long
- * as it go with it. Wine may send the cleanup, the close or both. */
+ * as it go with it, and its reservation ends. Wine may send the cleanup, the close
+ * or both. */
 static NTSTATUS NTAPI dispatchCleanupClose(DEVICE_OBJECT* device, IRP* irp) {
     Extension* extension = device->DeviceExtension;
     FILE_OBJECT* file = IoGetCurrentIrpStackLocation(irp)->FileObject;
-    if (!extension->isChild && file != NULL) unplugChildren(VJOY_ALL, VJOY_ANY_PLUG, file);
+    if (!extension->isChild && file != NULL) {
+        unplugChildren(VJOY_ALL, VJOY_ANY_PLUG, file);
+        release(file);
+    }
     return complete(irp, STATUS_SUCCESS, 0);
 }
 

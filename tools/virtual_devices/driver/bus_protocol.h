@@ -25,10 +25,19 @@
 #define IOCTL_VJOY_COUNT     VJOY_IOCTL(3) /* out: ULONG devices plugged */
 #define IOCTL_VJOY_VERSION   VJOY_IOCTL(4) /* out: ULONG VJOY_PROTOCOL_VERSION */
 #define IOCTL_VJOY_DESCRIBE  VJOY_IOCTL(5) /* in: ULONG device id; out: VjoyDescription */
+/* The sweep of the prefix's device keys, one instance at a time: a handle
+ * reserves an instance no living child holds (STATUS_DEVICE_BUSY for one a
+ * child holds, STATUS_SHARING_VIOLATION while another handle reserves), and
+ * no plug takes that instance number until the handle releases it or closes,
+ * so its keys can be removed without a joystick plugged meanwhile losing
+ * them. */
+#define IOCTL_VJOY_RESERVE     VJOY_IOCTL(6) /* in: VjoyInstance */
+#define IOCTL_VJOY_RELEASE     VJOY_IOCTL(7)
+#define IOCTL_VJOY_SWEEP_STATE VJOY_IOCTL(8) /* out: VjoySweepState */
 
 /* Raised whenever a message changes: a prefix keeps running the driver it
  * booted with, which may be an older build than its caller. */
-#define VJOY_PROTOCOL_VERSION 5
+#define VJOY_PROTOCOL_VERSION 6
 
 #define VJOY_ALL 0xFFFFFFFFu
 /* A message's plug: whichever joystick holds the id now. */
@@ -111,10 +120,22 @@ typedef struct VjoyUnplug {
 
 typedef struct VjoyDescription {
     unsigned long plug;
+    unsigned long instance; /* its device instance number */
     unsigned short product[VJOY_MAX_STRING];
     unsigned long reportIntervalMs;
     VjoyLayout layout;
     VjoyState state;
 } VjoyDescription;
+
+typedef struct VjoyInstance {
+    unsigned short vendorId;
+    unsigned short productId;
+    unsigned long instance;
+} VjoyInstance;
+
+typedef struct VjoySweepState {
+    unsigned long removed; /* children Wine removed (their keys left) since the bus started */
+    unsigned long waiting; /* children unplugged that Wine has yet to remove */
+} VjoySweepState;
 
 #endif

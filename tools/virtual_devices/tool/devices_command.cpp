@@ -12,6 +12,7 @@
 #include "devices_arguments.h"
 #include "held_input.h"
 #include "injected_input.h"
+#include "instance_sweep.h"
 #include "listed_joysticks.h"
 #include "recording_compare.h"
 #include "replay.h"
@@ -97,9 +98,10 @@ bool startHolder(std::string* error) {
     return false;
 }
 
-// The bus driver, installed once per prefix and started, and the session
-// held from then on (by the holder started before, or by one of its own), so
-// that what is plugged next stays until "end".
+// The bus driver, installed once per prefix and started, the device keys
+// of joysticks gone removed, and the session held from then on (by the
+// holder started before, or by one of its own), so that what is plugged next
+// stays until "end".
 int install() {
     std::string error;
     if (!vjoy::installBus(vjoy::besideProgram(L"vovejoy.inf"), &error)) {
@@ -107,19 +109,26 @@ int install() {
     }
     vjoy::Bus bus;
     if (!openBus(bus) || bus.count() < 0) return 1;
+    if (vjoy::sweepLeftInstances(bus, &error) < 0)
+        return failed("cannot remove the device keys of joysticks gone: " + error);
     if (!sessionHeld() && !startHolder(&error)) return failed(error);
     return 0;
 }
 
 // Holds the session until "end", letting go meanwhile of the keys and
 // buttons their owners left down when they ended (within a tenth of a
-// second), and at the end of what the session held too.
+// second), and at the end of what the session held too; every half second
+// it looks whether the device keys of joysticks gone are due a sweep.
 int hold() {
     HANDLE holder = CreateEventW(nullptr, TRUE, FALSE, kSessionHolder);
     if (holder == nullptr) return failed("cannot create the session's holder");
     vjoy::HeldInput held;
     held.open();
-    while (WaitForSingleObject(holder, 100) == WAIT_TIMEOUT) held.releaseLeft(false);
+    vjoy::Sweeper sweeper;
+    for (int tick = 0; WaitForSingleObject(holder, 100) == WAIT_TIMEOUT; ++tick) {
+        held.releaseLeft(false);
+        if (tick % 5 == 0) sweeper.look();
+    }
     held.releaseLeft(true);
     return 0;
 }

@@ -332,6 +332,23 @@ bool Bus::describe(int id, Controller* controller, JoystickInput* current) {
     return true;
 }
 
+bool Bus::reserve(const Instance& instance) {
+    VjoyInstance message = {instance.vendorId, instance.productId, instance.instance};
+    return control(IOCTL_VJOY_RESERVE, &message, sizeof message, nullptr, 0);
+}
+
+bool Bus::release() {
+    return control(IOCTL_VJOY_RELEASE, nullptr, 0, nullptr, 0);
+}
+
+bool Bus::sweepState(unsigned long* removed, unsigned long* waiting) {
+    VjoySweepState state = {};
+    if (!control(IOCTL_VJOY_SWEEP_STATE, nullptr, 0, &state, sizeof state)) return false;
+    *removed = state.removed;
+    *waiting = state.waiting;
+    return true;
+}
+
 int Bus::count() {
     ULONG n = 0;
     if (!control(IOCTL_VJOY_COUNT, nullptr, 0, &n, sizeof n)) return -1;

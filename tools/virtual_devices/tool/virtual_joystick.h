@@ -9,10 +9,19 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "joystick_layout.h"
 
 namespace vjoy {
+
+// A device instance of the bus: VOVEJOY\VID_vvvv&PID_pppp\instance, with
+// its HID device HID\VID_vvvv&PID_pppp\instance.
+struct Instance {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    unsigned long instance = 0;
+};
 
 struct Controller {
     // In the ANSI code page, as DirectInput's A functions give the names back;
@@ -67,6 +76,14 @@ public:
     // A plugged controller's product name, layout, report interval and
     // current input, as plug and setInput left them.
     bool describe(int id, Controller* controller, JoystickInput* current);
+    // Keeps plugs from taking an instance no living joystick holds, until
+    // release or until this Bus closes; false with ERROR_BUSY for an instance
+    // a joystick holds, ERROR_SHARING_VIOLATION while another Bus reserves.
+    bool reserve(const Instance& instance);
+    bool release();
+    // The joysticks Wine removed since the bus started, and those unplugged
+    // that it has yet to remove.
+    bool sweepState(unsigned long* removed, unsigned long* waiting);
 
 private:
     bool control(unsigned long code, const void* in, unsigned long inSize, void* out,
