@@ -237,10 +237,73 @@ const FollowingCase kCases[] = {
      },
      [](const std::string& out) {
          EXPECT_EQ(renewals(), 0);
-         EXPECT_EQ(eventLines(out), std::vector<std::string>{}) << out;
+         EXPECT_EQ(eventLines(out),
+                   std::vector<std::string>{"joystick moreThanKept listed 9 kept 8"})
+             << out;
          for (int i = 0; i < kMaxJoysticks; ++i)
              EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[i]), 1);
          EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks.back()), 0) << "the library keeps 8";
+     }},
+
+    {"a ninth joystick that DirectInput lists first: the eight followed stay",
+     {},
+     [] {
+         gSticks.clear();
+         for (int i = 0; i < kMaxJoysticks; ++i)
+             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         simListDeviceAt(addStick("Extra"), 0);
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick moreThanKept listed 9 kept 8")) return;
+         s.waitUntil("a turn after a check", [] { return readTwiceAfterFirstCheck(gSticks[0]); });
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(renewals(), 0) << "a setup would keep Extra instead of Stick 7";
+         EXPECT_EQ(eventLines(out),
+                   std::vector<std::string>{"joystick moreThanKept listed 9 kept 8"})
+             << out;
+     }},
+
+    {"beyond eight, one followed unplugged: those listed first take its place and more, the "
+     "followed they push out are not unplugged until they go",
+     {},
+     [] {
+         gSticks.clear();
+         for (int i = 0; i < kMaxJoysticks; ++i)
+             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         simListDeviceAt(addStick("Extra B"), 0);
+         simListDeviceAt(addStick("Extra A"), 0);
+         addStick("Extra C");  // listed last: still more than 8 when Stick 7 goes
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick moreThanKept listed 11 kept 8")) return;
+         // The new setup keeps Extra A, Extra B and Sticks 0 to 6 but 3.
+         unplug(gSticks[3]);
+         if (!s.waitFor("joystick #1 plugged name \"Extra B\" open 0 kInputOk")) return;
+         unplug(gSticks[7]);
+         s.waitFor("joystick #7 unplugged name \"Stick 7\"");
+     },
+     [](const std::string& out) {
+         // Whether a read came between an unplug and its setup is the machine's.
+         std::vector<std::string> events = eventLines(out);
+         events.erase(std::remove_if(events.begin(), events.end(),
+                                     [](const std::string& line) {
+                                         return line.find(" readFailed ") != std::string::npos;
+                                     }),
+                      events.end());
+         EXPECT_EQ(events, (std::vector<std::string>{
+                               "joystick moreThanKept listed 11 kept 8",
+                               "joystick #3 unplugged name \"Stick 3\"",
+                               "joystick #0 plugged name \"Extra A\" open 0 kInputOk",
+                               "joystick #1 plugged name \"Extra B\" open 0 kInputOk",
+                               "joystick #7 unplugged name \"Stick 7\"",
+                           }))
+             << out;
+         EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[7]), 1) << "not reopened while not kept";
      }},
 
     {"a joystick replaced at its index by one of another name",

@@ -1260,9 +1260,10 @@ TEST_F(ProbeTest, AnUnpluggedDeviceCostsNoMoreEnumerations) {
         unplugging.join();
         ASSERT_EQ(run.exit, 0) << run.out.substr(0, 2000);
         EXPECT_NE(run.out.find("unplugged"), std::string::npos);
-        // The library's first setup and the new one, three kinds each: the
-        // failing read made the notification's own check needless.
-        EXPECT_EQ(simCallCount(SIM_ENUMDEVICES, SIM_ANY), 6);
+        // The library's first setup, the probe's first listing of what is
+        // attached and the new setup, three kinds each: the failing read made
+        // the notification's own check needless.
+        EXPECT_EQ(simCallCount(SIM_ENUMDEVICES, SIM_ANY), 9);
     }
 }
 

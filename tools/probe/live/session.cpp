@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "live/attached_devices.h"
 #include "report/device_calls.h"
 #include "report/failures.h"
 #include "report/names.h"
@@ -48,7 +49,7 @@ void collectWatched(LiveSession* session, int k) {
     KindReport& kind = session->kinds[k];
     kind.devices.clear();
     for (const WatchedDevice& device : session->devices) {
-        if (device.kind == kind.kind && device.present) {
+        if (device.kind == kind.kind && device.present && device.kept) {
             kind.devices.push_back(device.info);
         }
     }
@@ -60,7 +61,7 @@ void collectWatched(LiveSession* session, int k) {
 // time its first report needs, so that it is not read before it.
 void openWatched(const ProbeLibrary& lib, LiveSession* session) {
     for (WatchedDevice& device : session->devices) {
-        if (!device.present) {
+        if (!device.present || !device.kept) {
             continue;
         }
         device.info.open = lib.openDevice(device.kind, device.info.index);
@@ -126,6 +127,8 @@ std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) 
     std::vector<KindReport> listings = setUp(lib, session);
     std::vector<Replug> replugs;
     std::vector<bool> found(session->devices.size());
+    AttachedNames attached;
+    bool attachedListed = false;
     for (const KindReport& kind : listings) {
         std::vector<bool> taken(kind.devices.size());
         // The same name at the same index first, then the same name anywhere.
@@ -143,6 +146,7 @@ std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) 
                     }
                     taken[j] = found[i] = true;
                     device.info = listed;
+                    device.kept = true;
                     if (!device.present) {
                         device.present = true;
                         replugs.push_back({i, true});
@@ -150,10 +154,30 @@ std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) 
                 }
             }
         }
+        // A device not kept while the setup kept all it could and DirectInput
+        // lists more of its name than the setup kept is still plugged.
+        bool full = kind.devices.size() >= kKindCapacity[kind.kind];
+        std::vector<std::string> keptNames;
+        for (const DeviceReport& listed : kind.devices) keptNames.push_back(nameText(listed.name));
         for (size_t i = 0; i < found.size(); ++i) {
             WatchedDevice& device = session->devices[i];
-            if (device.kind == kind.kind && !found[i] && device.present) {
+            if (device.kind != kind.kind || found[i] || !device.present) {
+                continue;
+            }
+            // Asked only then: an enumeration costs tens of milliseconds.
+            if (full && !attachedListed) {
+                attached = listAttachedNow();
+                attachedListed = true;
+            }
+            const std::vector<std::string>& attachedNames = attached[kind.kind];
+            std::string name = nameText(device.info.name);
+            if (full && std::count(attachedNames.begin(), attachedNames.end(), name) >
+                            std::count(keptNames.begin(), keptNames.end(), name)) {
+                keptNames.push_back(name);
+                device.kept = false;
+            } else {
                 device.present = false;
+                device.kept = true;
                 replugs.push_back({i, false});
             }
         }

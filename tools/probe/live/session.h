@@ -16,11 +16,18 @@ struct WatchedDevice {
     // False once a setup no longer found it: it was unplugged, and info is
     // what it was before.
     bool present = true;
+    // False while DirectInput still lists it but the last setup did not keep
+    // it, more joysticks being plugged than the library keeps: it is not
+    // read and was not unplugged; a setup that keeps it again takes it back
+    // without a word.
+    bool kept = true;
     // A joystick that had not reported by the end of the wait after its open
     // (see readJoystickFirstReport): until it reads anything but preReport,
     // what it reads is not its state.
     bool awaitingReport = false;
     JoystickValues preReport = {};
+
+    bool readable() const { return present && kept && info.opened(); }
 };
 
 struct LiveSession {
@@ -53,7 +60,10 @@ struct Replug {
 // and product name and, among devices of one name, by index. Without a
 // device chosen, a device not watched before is watched from now on.
 // Returns the watched devices that came or went; devices that stayed are
-// reopened without a word.
+// reopened without a word. A watched device the new setup did not keep, the
+// library keeping all it can, is asked of DirectInput after the setup: while
+// it lists the name more often than the setup kept it, the device is left
+// unkept, not unplugged.
 std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session);
 
 // Closes everything opened; failure gets the first call of the session that
