@@ -77,8 +77,9 @@ size_t checksSince(DWORD tick) {
 
 // Setups the library made after the first: the probe following a change.
 int renewals() {
-    // Each setup creates a DirectInput object; the probe keeps one more.
-    return simCallCount(SIM_CREATE, SIM_DIRECTINPUT) - 2;
+    // Each setup creates a DirectInput object; the probe keeps two more, its
+    // checks' and its session's.
+    return simCallCount(SIM_CREATE, SIM_DIRECTINPUT) - 3;
 }
 
 DIJOYSTATE2 stickAt(LONG x) {
@@ -304,6 +305,96 @@ const FollowingCase kCases[] = {
                            }))
              << out;
          EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[7]), 1) << "not reopened while not kept";
+     }},
+
+    {"a followed joystick that a setup's listing skips while another goes: only that one is "
+     "unplugged, and the skipped one is read on",
+     {},
+     [] {
+         gStick = addStick("Stick A");
+         gOther = addStick("Stick B");
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         // As Wine's listing walks on by position past a device going.
+         simDelayListing(gOther, 2);
+         unplug(gStick);
+         if (!s.waitFor("joystick #0 unplugged name \"Stick A\"")) return;
+         // Its line comes after the renewal reopened what it kept.
+         gTick = DWORD(simCallCount(SIM_ACQUIRE, gOther));
+         moveStick(gOther, 4321);
+         s.waitFor("joystick #0 axis X value 4321");
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(out.find("plugged name \"Stick B\""), std::string::npos) << out;
+         EXPECT_EQ(gTick, 2u) << "Stick B kept by the renewal that unplugged Stick A";
+     }},
+
+    {"a joystick that a setup's listing holds twice, as while another arrives: watched once",
+     {},
+     [] {
+         gStick = addStick("Stick A");
+         gOther = addStick("Stick B");
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         int late = addStick("Stick C");
+         // The notification's check lists first, then the setup.
+         simListTwice(gOther, 2);
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick #2 plugged name \"Stick C\" open 0 kInputOk")) return;
+         unplug(late);
+         s.waitFor("joystick #2 unplugged name \"Stick C\"");
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(out.find("name \"Stick B\""), std::string::npos) << out;
+     }},
+
+    {"eight joysticks, one listed twice by a check: not more than kept",
+     {},
+     [] {
+         gSticks.clear();
+         for (int i = 0; i < kMaxJoysticks; ++i)
+             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         simListTwice(gSticks[3], 1);
+         gTick = GetTickCount();
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitUntil("a check", [] { return checksSince(gTick) > 0; })) return;
+         s.waitUntil("a turn after a check", [] { return readTwiceAfterFirstCheck(gSticks[0]); });
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(eventLines(out), std::vector<std::string>{}) << out;
+     }},
+
+    {"beyond eight, a followed joystick pushed out is kept again when a place frees: read again "
+     "without a line",
+     {},
+     [] {
+         gSticks.clear();
+         for (int i = 0; i < kMaxJoysticks; ++i)
+             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         gOther = addStick("Extra");
+         simListDeviceAt(gOther, 0);
+         addStick("Extra Last");
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick moreThanKept listed 10 kept 8")) return;
+         // The setup after this keeps Extra first and pushes Stick 7 out.
+         unplug(gSticks[0]);
+         if (!s.waitFor("joystick #0 plugged name \"Extra\" open 0 kInputOk")) return;
+         unplug(gOther);
+         if (!s.waitFor("joystick #0 unplugged name \"Extra\"")) return;
+         moveStick(gSticks[7], 777);
+         s.waitFor("joystick #6 axis X value 777");
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(out.find("name \"Stick 7\""), std::string::npos) << out;
+         EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[7]), 2) << "kept, pushed out, kept again";
      }},
 
     {"a joystick replaced at its index by one of another name",

@@ -244,6 +244,11 @@ void simDelayListing(int id, int enumerations) {
     if (Device* d = findDevice(id)) d->unlistedFor = enumerations;
 }
 
+void simListTwice(int id, int enumerations) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
+    if (Device* d = findDevice(id)) d->twiceFor = enumerations;
+}
+
 void simDeviceGuid(int id, GUID* guid) {
     std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (Device* d = findDevice(id)) *guid = d->guid;

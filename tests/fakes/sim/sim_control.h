@@ -111,6 +111,10 @@ SIM_API void simListDeviceAt(int id, int position);
 // it: the device is left out of the next `enumerations` EnumDevices calls of
 // its kind, from any DirectInput object (CreateDevice finds it all along).
 SIM_API void simDelayListing(int id, int enumerations);
+// As Wine's DirectInput, which lists by position, lists a device twice when
+// another arrives before it during the listing: the device is listed twice
+// in a row in the next `enumerations` EnumDevices calls of its kind.
+SIM_API void simListTwice(int id, int enumerations);
 SIM_API void simDeviceGuid(int id, GUID* guid);
 
 // Objects EnumObjects(DIDFT_AXIS) reports for a device, by dwType. By default

@@ -2,6 +2,11 @@
 // devices watched, stop on Ctrl+C, and close everything at the end.
 #pragma once
 
+#define DIRECTINPUT_VERSION 0x0700
+#include <windows.h>
+// Must follow windows.h.
+#include <dinput.h>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +44,9 @@ struct LiveSession {
     // The names of every device the last setup listed, by kind.
     std::vector<std::string> listed[kDeviceKinds];
     std::vector<WatchedDevice> devices;
+    // The probe's own, created after the first setup, for what DirectInput
+    // lists when a setup leaves doubt; null when it could not be created.
+    IDirectInputA* directInput = nullptr;
     FailedCall failure;  // the first failure of setup, listing, opening and closing
 };
 
@@ -60,10 +68,12 @@ struct Replug {
 // and product name and, among devices of one name, by index. Without a
 // device chosen, a device not watched before is watched from now on.
 // Returns the watched devices that came or went; devices that stayed are
-// reopened without a word. A watched device the new setup did not keep, the
-// library keeping all it can, is asked of DirectInput after the setup: while
-// it lists the name more often than the setup kept it, the device is left
-// unkept, not unplugged.
+// reopened without a word. A setup that did not find a watched device, or
+// listed a name twice, is checked against DirectInput's settled listing, and
+// set up again (a few times at most) while it did not keep the first of that
+// listing: a device came or went during it. A watched device the setup did
+// not find is unplugged only when that listing holds no more of its name than
+// were kept; otherwise it is left unkept.
 std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session);
 
 // Closes everything opened; failure gets the first call of the session that
