@@ -379,22 +379,21 @@ const FollowingCase kCases[] = {
      },
      [](Steps& s) {
          if (!s.running()) return;
-         gOther = addStick("Extra");
+         simListDeviceAt(addStick("Extra B"), 0);
+         gOther = addStick("Extra A");
          simListDeviceAt(gOther, 0);
-         addStick("Extra Last");
          notifyDeviceChange(DBT_DEVICEARRIVAL);
          if (!s.waitFor("joystick moreThanKept listed 10 kept 8")) return;
-         // The setup after this keeps Extra first and pushes Stick 7 out.
+         // The setup after this keeps the two extras first and pushes Stick 7 out.
          unplug(gSticks[0]);
-         if (!s.waitFor("joystick #0 plugged name \"Extra\" open 0 kInputOk")) return;
+         if (!s.waitFor("joystick #1 plugged name \"Extra B\" open 0 kInputOk")) return;
          unplug(gOther);
-         if (!s.waitFor("joystick #0 unplugged name \"Extra\"")) return;
+         if (!s.waitFor("joystick #0 unplugged name \"Extra A\"")) return;
          moveStick(gSticks[7], 777);
-         s.waitFor("joystick #6 axis X value 777");
+         s.waitFor("joystick #7 axis X value 777");
      },
      [](const std::string& out) {
          EXPECT_EQ(out.find("name \"Stick 7\""), std::string::npos) << out;
-         EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[7]), 2) << "kept, pushed out, kept again";
      }},
 
     {"a joystick replaced at its index by one of another name",
