@@ -32,6 +32,7 @@ def shape(document):
     if event is None:
         return "report"
     return {"start": "eventStart", "end": "eventEnd", "gap": "eventGap",
+            "moreThanKept": "eventMoreThanKept",
             "recording": "recording"}.get(event, "eventChange")
 
 

@@ -77,8 +77,9 @@ size_t checksSince(DWORD tick) {
 
 // Setups the library made after the first: the probe following a change.
 int renewals() {
-    // Each setup creates a DirectInput object; the probe keeps one more.
-    return simCallCount(SIM_CREATE, SIM_DIRECTINPUT) - 2;
+    // Each setup creates a DirectInput object; the probe keeps two more, its
+    // checks' and its session's.
+    return simCallCount(SIM_CREATE, SIM_DIRECTINPUT) - 3;
 }
 
 DIJOYSTATE2 stickAt(LONG x) {
@@ -237,10 +238,162 @@ const FollowingCase kCases[] = {
      },
      [](const std::string& out) {
          EXPECT_EQ(renewals(), 0);
-         EXPECT_EQ(eventLines(out), std::vector<std::string>{}) << out;
+         EXPECT_EQ(eventLines(out),
+                   std::vector<std::string>{"joystick moreThanKept listed 9 kept 8"})
+             << out;
          for (int i = 0; i < kMaxJoysticks; ++i)
              EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[i]), 1);
          EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks.back()), 0) << "the library keeps 8";
+     }},
+
+    {"a ninth joystick that DirectInput lists first: the eight followed stay",
+     {},
+     [] {
+         gSticks.clear();
+         for (int i = 0; i < kMaxJoysticks; ++i)
+             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         simListDeviceAt(addStick("Extra"), 0);
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick moreThanKept listed 9 kept 8")) return;
+         s.waitUntil("a turn after a check", [] { return readTwiceAfterFirstCheck(gSticks[0]); });
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(renewals(), 0) << "a setup would keep Extra instead of Stick 7";
+         EXPECT_EQ(eventLines(out),
+                   std::vector<std::string>{"joystick moreThanKept listed 9 kept 8"})
+             << out;
+     }},
+
+    {"beyond eight, one followed unplugged: those listed first take its place and more, the "
+     "followed they push out are not unplugged until they go",
+     {},
+     [] {
+         gSticks.clear();
+         for (int i = 0; i < kMaxJoysticks; ++i)
+             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         simListDeviceAt(addStick("Extra B"), 0);
+         simListDeviceAt(addStick("Extra A"), 0);
+         addStick("Extra C");  // listed last: still more than 8 when Stick 7 goes
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick moreThanKept listed 11 kept 8")) return;
+         // The new setup keeps Extra A, Extra B and Sticks 0 to 6 but 3.
+         unplug(gSticks[3]);
+         if (!s.waitFor("joystick #1 plugged name \"Extra B\" open 0 kInputOk")) return;
+         unplug(gSticks[7]);
+         s.waitFor("joystick #7 unplugged name \"Stick 7\"");
+     },
+     [](const std::string& out) {
+         // Whether a read came between an unplug and its setup is the machine's.
+         std::vector<std::string> events = eventLines(out);
+         events.erase(std::remove_if(events.begin(), events.end(),
+                                     [](const std::string& line) {
+                                         return line.find(" readFailed ") != std::string::npos;
+                                     }),
+                      events.end());
+         EXPECT_EQ(events, (std::vector<std::string>{
+                               "joystick moreThanKept listed 11 kept 8",
+                               "joystick #3 unplugged name \"Stick 3\"",
+                               "joystick #0 plugged name \"Extra A\" open 0 kInputOk",
+                               "joystick #1 plugged name \"Extra B\" open 0 kInputOk",
+                               "joystick #7 unplugged name \"Stick 7\"",
+                           }))
+             << out;
+         EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[7]), 1) << "not reopened while not kept";
+     }},
+
+    {"a followed joystick that a setup's listing skips while another goes: only that one is "
+     "unplugged, and the skipped one is read on",
+     {},
+     [] {
+         gStick = addStick("Stick A");
+         gOther = addStick("Stick B");
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         // As Wine's listing walks on by position past a device going.
+         simDelayListing(gOther, 2);
+         unplug(gStick);
+         if (!s.waitFor("joystick #0 unplugged name \"Stick A\"")) return;
+         // Its line comes after the renewal reopened what it kept.
+         gTick = DWORD(simCallCount(SIM_ACQUIRE, gOther));
+         moveStick(gOther, 4321);
+         s.waitFor("joystick #0 axis X value 4321");
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(out.find("plugged name \"Stick B\""), std::string::npos) << out;
+         EXPECT_EQ(gTick, 2u) << "Stick B kept by the renewal that unplugged Stick A";
+     }},
+
+    {"a joystick that a setup's listing holds twice, as while another arrives: watched once",
+     {},
+     [] {
+         gStick = addStick("Stick A");
+         gOther = addStick("Stick B");
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         int late = addStick("Stick C");
+         // The notification's check lists first, then the setup.
+         simListTwice(gOther, 2);
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick #2 plugged name \"Stick C\" open 0 kInputOk")) return;
+         unplug(late);
+         s.waitFor("joystick #2 unplugged name \"Stick C\"");
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(out.find("name \"Stick B\""), std::string::npos) << out;
+     }},
+
+    {"eight joysticks, one listed twice by a check: not more than kept",
+     {},
+     [] {
+         gSticks.clear();
+         for (int i = 0; i < kMaxJoysticks; ++i)
+             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         simListTwice(gSticks[3], 1);
+         gTick = GetTickCount();
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitUntil("a check", [] { return checksSince(gTick) > 0; })) return;
+         s.waitUntil("a turn after a check", [] { return readTwiceAfterFirstCheck(gSticks[0]); });
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(eventLines(out), std::vector<std::string>{}) << out;
+     }},
+
+    {"beyond eight, a followed joystick pushed out is kept again when a place frees: read again "
+     "without a line",
+     {},
+     [] {
+         gSticks.clear();
+         for (int i = 0; i < kMaxJoysticks; ++i)
+             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         simListDeviceAt(addStick("Extra B"), 0);
+         gOther = addStick("Extra A");
+         simListDeviceAt(gOther, 0);
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick moreThanKept listed 10 kept 8")) return;
+         // The setup after this keeps the two extras first and pushes Stick 7 out.
+         unplug(gSticks[0]);
+         if (!s.waitFor("joystick #1 plugged name \"Extra B\" open 0 kInputOk")) return;
+         unplug(gOther);
+         if (!s.waitFor("joystick #0 unplugged name \"Extra A\"")) return;
+         moveStick(gSticks[7], 777);
+         s.waitFor("joystick #7 axis X value 777");
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(out.find("name \"Stick 7\""), std::string::npos) << out;
      }},
 
     {"a joystick replaced at its index by one of another name",

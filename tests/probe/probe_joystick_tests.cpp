@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "background_probe.h"
 #include "json_check.h"
@@ -173,6 +177,110 @@ TEST_F(ProbeJoystickTest, AJoystickThatReportsOnlyOnAChange) {
     ASSERT_TRUE(probe.waitFor("joystick #0 axis X value -2000")) << probe.output();
     std::string events = probe.output();
     EXPECT_EQ(count(events, "value -1\n"), 0u) << "a reading before the first report\n" << events;
+}
+
+// The events of one JSON stream, by name: what each line said of which joystick.
+struct StreamSays {
+    std::vector<std::pair<std::string, std::string>> replugs;  // event, name
+    int moreThanKept = 0;
+    double listedBeyond = 0;
+
+    explicit StreamSays(const std::string& out) {
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            Json json;
+            std::string error;
+            if (!parseJson(line, &json, &error)) continue;  // the line being written
+            const std::string& event = json["event"].text;
+            if (event == "plugged" || event == "unplugged") {
+                replugs.emplace_back(event, json["name"].text);
+            } else if (event == "moreThanKept") {
+                ++moreThanKept;
+                listedBeyond = json["listed"].number;
+                EXPECT_EQ(json["kind"].text, "joystick") << line;
+                EXPECT_EQ(json["kept"].number, 8) << line;
+            }
+        }
+    }
+    // The event stream's last word on the joystick, or "".
+    std::string last(const std::string& name) const {
+        std::string said;
+        for (const auto& replug : replugs) {
+            if (replug.second == name) said = replug.first;
+        }
+        return said;
+    }
+    size_t count(const std::string& event, const std::string& name) const {
+        return std::count(replugs.begin(), replugs.end(), std::make_pair(event, name));
+    }
+};
+
+// Twelve joysticks plugged one a second while the stream runs, then some of
+// them unplugged: the probe follows 8 of them and says once that more are
+// plugged; it reports the unplug of each it followed and of no other.
+TEST_F(ProbeJoystickTest, BeyondEightJoysticksOnlyRealUnplugsAreReported) {
+    BackgroundProbe probe("--events --json --seconds 55", "probe-twelve-events.out");
+    ASSERT_TRUE(probe.started());
+    ASSERT_TRUE(probe.waitFor("\"event\":\"start\"")) << probe.output();
+    std::vector<std::string> names;
+    std::vector<int> ids;
+    for (int i = 1; i <= 12; ++i) {
+        names.push_back("Twelve " + std::to_string(i));
+        ids.push_back(plug(names.back().c_str()));
+        ASSERT_GE(ids.back(), 0);
+        Sleep(1000);  // the pace of the plugs, not a wait for the probe
+    }
+    auto followedNow = [&](const StreamSays& says) {
+        return std::count_if(names.begin(), names.end(),
+                             [&](const std::string& name) { return says.last(name) == "plugged"; });
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+            StreamSays says(probe.output());
+            return says.moreThanKept == 1 && followedNow(says) == 8;
+        },
+        15000))
+        << "8 joysticks followed and a moreThanKept line\n"
+        << probe.output();
+
+    std::vector<bool> plugged(names.size(), true);
+    auto noFalseUnplug = [&](const StreamSays& says) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (plugged[i]) {
+                EXPECT_EQ(says.count("unplugged", names[i]), 0u) << names[i];
+            }
+        }
+    };
+    StreamSays before(probe.output());
+    noFalseUnplug(before);
+    EXPECT_GT(before.listedBeyond, 8);
+    std::vector<size_t> followed, beyond;
+    for (size_t i = 0; i < names.size(); ++i) {
+        (before.last(names[i]) == "plugged" ? followed : beyond).push_back(i);
+    }
+    ASSERT_EQ(followed.size(), 8u) << probe.output();
+
+    // Two followed and one beyond them go, then one more followed, which the
+    // setup after the first unplugs may no longer keep.
+    for (size_t i : {followed[0], beyond[0], followed[1], followed.back()}) {
+        ASSERT_TRUE(bus.unplug(ids[i]));
+        plugged[i] = false;
+        Sleep(1000);
+    }
+    for (size_t i : {followed[0], followed[1], followed.back()}) {
+        ASSERT_TRUE(probe.waitFor("\"name\":\"" + names[i] + "\"}", 15000))
+            << "an unplugged line for " << names[i] << "\n"
+            << probe.output();
+    }
+    std::string out = probe.output();
+    StreamSays after(out);
+    noFalseUnplug(after);
+    for (size_t i : {followed[0], followed[1], followed.back()}) {
+        EXPECT_EQ(after.count("unplugged", names[i]), 1u) << names[i] << "\n" << out;
+    }
+    EXPECT_EQ(after.count("unplugged", names[beyond[0]]), 0u) << "never followed\n" << out;
+    EXPECT_EQ(after.moreThanKept, 1) << out;
+    saveJsonSample("wine-twelve.jsonl", out.substr(0, out.rfind('\n') + 1));
 }
 
 }  // namespace

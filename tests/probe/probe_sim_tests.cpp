@@ -505,8 +505,9 @@ void waitForReads(int device) {
 
 // Waits until the probe has set the library up afresh n times.
 void waitForRenewals(int n) {
-    // Each setup creates a DirectInput object; the probe keeps one more.
-    EXPECT_TRUE(eventually([&] { return simCallCount(SIM_CREATE, SIM_DIRECTINPUT) - 2 >= n; }))
+    // Each setup creates a DirectInput object; the probe keeps two more, its
+    // checks' and its session's.
+    EXPECT_TRUE(eventually([&] { return simCallCount(SIM_CREATE, SIM_DIRECTINPUT) - 3 >= n; }))
         << "no new setup " << n;
 }
 
@@ -1260,9 +1261,11 @@ TEST_F(ProbeTest, AnUnpluggedDeviceCostsNoMoreEnumerations) {
         unplugging.join();
         ASSERT_EQ(run.exit, 0) << run.out.substr(0, 2000);
         EXPECT_NE(run.out.find("unplugged"), std::string::npos);
-        // The library's first setup and the new one, three kinds each: the
-        // failing read made the notification's own check needless.
-        EXPECT_EQ(simCallCount(SIM_ENUMDEVICES, SIM_ANY), 6);
+        // The library's first setup, the probe's first listing of what is
+        // attached and the new setup, three kinds each, and the two listings
+        // of joysticks that agree the stick is gone: the failing read made
+        // the notification's own check needless.
+        EXPECT_EQ(simCallCount(SIM_ENUMDEVICES, SIM_ANY), 11);
     }
 }
 

@@ -152,6 +152,11 @@ std::string gap(const char* t, const char* seconds) {
     return std::string("{\"t\":") + t + ",\"event\":\"gap\",\"seconds\":" + seconds + "}\n";
 }
 
+std::string moreThanKept(const char* t) {
+    return std::string("{\"t\":") + t +
+           ",\"event\":\"moreThanKept\",\"kind\":\"joystick\",\"listed\":9,\"kept\":8}\n";
+}
+
 std::string button(const char* index) {
     return std::string("{\"t\":1,\"event\":\"buttonDown\",\"kind\":\"joystick\",\"index\":") +
            index + ",\"button\":0}\n";
@@ -208,6 +213,11 @@ TEST(RecordingReaderTest, ChecksEachLineAtItsBounds) {
          ":3: a gap's \"seconds\" must be a number above 0, up to \"t\"", 3},
         {"gap-of-0", kStart + gap("0.5", "0"),
          ":3: a gap's \"seconds\" must be a number above 0, up to \"t\"", 3},
+        {"more-than-kept-skipped", kStart + moreThanKept("0.5") + axis("1", "0"), "", 3},
+        {"more-than-kept-backwards", kStart + axis("2", "0") + moreThanKept("1"),
+         ":4: the time goes backwards: 1.000 after 2.000", 3},
+        {"change-before-more-than-kept", kStart + moreThanKept("2") + axis("1", "0"),
+         ":4: the time goes backwards: 1.000 after 2.000", 3},
         {"time-at-most", kStart + axis("1e6", "0"), "", 3},
         {"time-beyond", kStart + axis("1000000.001", "0"),
          ":3: \"t\" must be a number of seconds from 0 to 1000000", 3},

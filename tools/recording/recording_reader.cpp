@@ -244,6 +244,13 @@ bool StreamReader::readLine(std::string_view line) {
     std::string_view event = fields_.text("event");
     if (event == "start"sv || event == "end"sv) return readMoment(fields_, event);
     if (event == "recording"sv) return fault("a second description");
+    // A note that more were plugged than the library keeps: nothing to replay.
+    if (event == "moreThanKept"sv) {
+        double time = 0;
+        if (!readTime(fields_, &time)) return false;
+        lastTime_ = time;
+        return true;
+    }
     if (!started_) {
         started_ = true;
         sink_->started(kNoTime);

@@ -230,9 +230,23 @@ int simReplaceDevice(int id, const char* name) {
     return added;
 }
 
+void simListDeviceAt(int id, int position) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
+    auto at = std::find(world.order.begin(), world.order.end(), id);
+    if (at == world.order.end()) return;
+    world.order.erase(at);
+    size_t place = std::min(size_t(std::max(position, 0)), world.order.size());
+    world.order.insert(world.order.begin() + std::ptrdiff_t(place), id);
+}
+
 void simDelayListing(int id, int enumerations) {
     std::lock_guard<std::recursive_mutex> lock(worldLock());
     if (Device* d = findDevice(id)) d->unlistedFor = enumerations;
+}
+
+void simListTwice(int id, int enumerations) {
+    std::lock_guard<std::recursive_mutex> lock(worldLock());
+    if (Device* d = findDevice(id)) d->twiceFor = enumerations;
 }
 
 void simDeviceGuid(int id, GUID* guid) {

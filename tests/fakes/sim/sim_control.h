@@ -104,10 +104,17 @@ SIM_API void simRemoveDevice(int id);
 // device id and attaches a new device of its kind and counts named name, at
 // its place in the enumeration order. Returns the new device's id.
 SIM_API int simReplaceDevice(int id, const char* name);
+// As DirectInput lists a device plugged later before ones plugged earlier:
+// moves the device to the position in the enumeration order of all devices.
+SIM_API void simListDeviceAt(int id, int position);
 // As DirectInput lists a plugged device some time after the system notified
 // it: the device is left out of the next `enumerations` EnumDevices calls of
 // its kind, from any DirectInput object (CreateDevice finds it all along).
 SIM_API void simDelayListing(int id, int enumerations);
+// As Wine's DirectInput, which lists by position, lists a device twice when
+// another arrives before it during the listing: the device is listed twice
+// in a row in the next `enumerations` EnumDevices calls of its kind.
+SIM_API void simListTwice(int id, int enumerations);
 SIM_API void simDeviceGuid(int id, GUID* guid);
 
 // Objects EnumObjects(DIDFT_AXIS) reports for a device, by dwType. By default

@@ -113,11 +113,15 @@ HRESULT DirectInputObject::EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA call
         violation("EnumDevices: null callback");
         return call.finish(DIERR_INVALIDPARAM);
     }
-    std::vector<int> unlisted;
+    std::vector<int> unlisted, twice;
     for (Device& d : world.devices) {
         if (d.attached && d.kind == kind && d.unlistedFor > 0) {
             --d.unlistedFor;
             unlisted.push_back(int(&d - world.devices.data()));
+        }
+        if (d.attached && d.kind == kind && d.twiceFor > 0) {
+            --d.twiceFor;
+            twice.push_back(int(&d - world.devices.data()));
         }
     }
     // By position: the callback may add or reset devices.
@@ -130,6 +134,8 @@ HRESULT DirectInputObject::EnumDevices(DWORD type, LPDIENUMDEVICESCALLBACKA call
         DIDEVICEINSTANCEA instance;
         describe(*d, &instance);
         BOOL answer = callback(&instance, ref);
+        if (answer == DIENUM_CONTINUE && std::find(twice.begin(), twice.end(), id) != twice.end())
+            answer = callback(&instance, ref);
         if (answer == DIENUM_CONTINUE) continue;
         if (answer != DIENUM_STOP) {
             violation("EnumDevices: callback answered %d, neither DIENUM_CONTINUE nor DIENUM_STOP",

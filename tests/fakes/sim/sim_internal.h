@@ -32,6 +32,7 @@ struct Device {
     std::vector<BYTE> afterAcquire;  // simSetStateAfterAcquire's state, until then
     HRESULT pollResult;
     int unlistedFor;  // enumerations of its kind that still leave it out
+    int twiceFor;     // enumerations of its kind that still list it twice
     // simPlayStates' records still to come, and when the current one began
     // and whether a read has seen it.
     std::deque<std::vector<BYTE>> playback;

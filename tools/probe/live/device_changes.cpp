@@ -20,22 +20,6 @@ constexpr std::chrono::milliseconds kFirstCheckAfter(100), kCheckPeriod(250);
 constexpr std::chrono::seconds kCheckFor(2), kUnpromptedCheckPeriod(5);
 constexpr std::chrono::seconds kFailingCheckFirst(1), kFailingCheckLongest(16);
 
-struct KindEnumeration {
-    DWORD type;
-    size_t limit;  // the most the library keeps of the kind
-};
-const KindEnumeration kEnumerations[kDeviceKinds] = {{DIDEVTYPE_JOYSTICK, kMaxJoysticks},
-                                                     {DIDEVTYPE_KEYBOARD, kMaxKeyboards},
-                                                     {DIDEVTYPE_MOUSE, kMaxMice}};
-
-BOOL CALLBACK collectName(const DIDEVICEINSTANCEA* device, void* context) {
-    // The library keeps the first 80 bytes of the name.
-    const char* name = device->tszProductName;
-    static_cast<std::vector<std::string>*>(context)->push_back(
-        std::string(name, strnlen(name, kProductNameSize)));
-    return DIENUM_CONTINUE;
-}
-
 }  // namespace
 
 DeviceChanges::DeviceChanges() : wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
@@ -67,33 +51,57 @@ LRESULT CALLBACK DeviceChanges::windowProc(HWND window, UINT message, WPARAM wPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+AttachedNames DeviceChanges::enumerate(IDirectInputA* directInput) {
+    AttachedNames names = listAttached(directInput);
+    for (int k = 0; k < kDeviceKinds; ++k) attachedCounts_[k] = names[k].size();
+    return names;
+}
+
 bool DeviceChanges::listingDiffers(IDirectInputA* directInput) {
     if (directInput == nullptr) {
         return true;
     }
+    AttachedNames attached = enumerate(directInput);
+    std::lock_guard<std::mutex> lock(mutex_);
     for (int k = 0; k < kDeviceKinds; ++k) {
-        std::vector<std::string> names;
-        directInput->EnumDevices(kEnumerations[k].type, collectName, &names, DIEDFL_ATTACHEDONLY);
-        if (names.size() > kEnumerations[k].limit) {
-            names.resize(kEnumerations[k].limit);
+        const std::vector<std::string>& names = attached[k];
+        // With room for all, a device not kept is gone or can be kept now.
+        if (names.size() <= kKindCapacity[k]) {
+            if (names != listed_[k] || !unkept_[k].empty()) return true;
+            continue;
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (names != listed_[k]) {
-            return true;
+        if (listed_[k].size() < kKindCapacity[k]) return true;
+        // Each device followed, kept or not, must be attached still.
+        std::vector<std::string> followed = listed_[k];
+        followed.insert(followed.end(), unkept_[k].begin(), unkept_[k].end());
+        for (const std::string& name : followed) {
+            if (std::count(followed.begin(), followed.end(), name) >
+                std::count(names.begin(), names.end(), name)) {
+                return true;
+            }
         }
     }
     return false;
 }
 
 bool DeviceChanges::due(const LiveSession& session, bool watchedFailing) {
+    std::vector<std::string> unkept[kDeviceKinds];
+    for (const WatchedDevice& device : session.devices) {
+        if (device.present && !device.kept) {
+            unkept[device.kind].push_back(
+                std::string(device.info.name.bytes, device.info.name.length()));
+        }
+    }
     bool listingChanged = false;
     for (int k = 0; k < kDeviceKinds; ++k) {
-        listingChanged = listingChanged || session.listed[k] != handedOver_[k];
+        listingChanged = listingChanged || session.listed[k] != handedOver_[k] ||
+                         unkept[k] != unkeptHandedOver_[k];
     }
     if (listingChanged) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (int k = 0; k < kDeviceKinds; ++k) {
             listed_[k] = handedOver_[k] = session.listed[k];
+            unkept_[k] = unkeptHandedOver_[k] = unkept[k];
         }
     }
     watchedFailing_ = watchedFailing;
@@ -135,6 +143,9 @@ void DeviceChanges::run(HANDLE ready) {
     IDirectInputA* directInput = nullptr;
     if (FAILED(DirectInputCreateA(instance, DIRECTINPUT_VERSION, &directInput, nullptr))) {
         directInput = nullptr;
+    }
+    if (directInput != nullptr) {
+        enumerate(directInput);
     }
     SetEvent(ready);
 

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "live/attached_devices.h"
 #include "live/session.h"
 
 // The class name of the window that receives the notifications.
@@ -45,21 +46,32 @@ public:
     // watched device's reads fail, DirectInput is also asked without a notification, 1 s after they
     // started failing, then after 2, 4, 8 and every 16 s. And it is asked 5 s after its last check,
     // whatever happened.
+    // Beyond what the library keeps of a kind, nothing is due while every
+    // device followed, kept or not, is still listed and the library has no
+    // place free: a setup then could only trade a device followed for one not.
     bool due(const LiveSession& session, bool watchedFailing);
+    // How many of the kind DirectInput listed at the last enumeration, the
+    // first made before the constructor returned.
+    size_t attachedCount(int kind) const { return attachedCounts_[kind]; }
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void run(HANDLE ready);
     bool listingDiffers(IDirectInputA* directInput);
+    AttachedNames enumerate(IDirectInputA* directInput);
 
     // Shared between the live loop's thread and the thread below.
     std::mutex mutex_;
     std::vector<std::string> listed_[kDeviceKinds];
+    // Watched devices that are plugged but not kept: gone from the listing,
+    // they are unplugged, which a setup reports.
+    std::vector<std::string> unkept_[kDeviceKinds];
+    std::atomic<size_t> attachedCounts_[kDeviceKinds] = {};
     std::atomic<bool> watchedFailing_{false}, due_{false}, stop_{false};
     std::atomic<bool> pending_{false};  // a notification's checks go on
     HANDLE wake_;
     // The live loop's own: what it handed over last.
-    std::vector<std::string> handedOver_[kDeviceKinds];
+    std::vector<std::string> handedOver_[kDeviceKinds], unkeptHandedOver_[kDeviceKinds];
     bool failingHandedOver_ = false;
     // The thread's own.
     bool notified_ = false;

@@ -109,6 +109,28 @@ void writeGap(std::ostream& out, bool json, double seconds, double length) {
     out << text;
 }
 
+// Said once per kind: the devices beyond what the library keeps are not
+// followed, and no line comes of their plugs and unplugs.
+void writeMoreThanKept(std::ostream& out, bool json, double seconds, DeviceKind kind,
+                       size_t listed) {
+    if (json) {
+        JsonWriter writer(out, true);
+        writer.beginObject();
+        writer.key("t");
+        writer.value(seconds);
+        writer.field("event", "moreThanKept");
+        writer.field("kind", kindName(kind));
+        writer.field("listed", int64_t(listed));
+        writer.field("kept", int64_t(kKindCapacity[kind]));
+        writer.endObject();
+        return;
+    }
+    char text[96];
+    snprintf(text, sizeof text, "%10.3f %s moreThanKept listed %d kept %d\n", seconds,
+             kindName(kind), int(listed), int(kKindCapacity[kind]));
+    out << text;
+}
+
 void writeStart(std::ostream& out, bool json, const ProbeLibrary& lib, const LiveSession& session,
                 int seconds) {
     if (!json) {
@@ -219,6 +241,15 @@ void EventWriter::replugged(const LiveSession& session, const std::vector<Replug
     }
 }
 
+void EventWriter::attached(const DeviceChanges& changes) {
+    for (int k = 0; k < kDeviceKinds; ++k) {
+        size_t listed = changes.attachedCount(k);
+        if (moreThanKeptSaid_[k] || listed <= kKindCapacity[k]) continue;
+        moreThanKeptSaid_[k] = true;
+        writeMoreThanKept(lines_, json_, elapsed(), kAllKinds[k], listed);
+    }
+}
+
 void EventWriter::flush() {
     output_.push(lines_.str());
     lines_.str("");
@@ -256,7 +287,7 @@ int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seco
         bool failing = false;
         for (size_t i = 0; i < session.devices.size(); ++i) {
             const WatchedDevice& device = session.devices[i];
-            if (!device.present || !device.info.opened()) {
+            if (!device.readable()) {
                 continue;
             }
             Reading now = readWatched(lib, device);
@@ -266,6 +297,7 @@ int runEvents(const ProbeLibrary& lib, LiveSession& session, bool json, int seco
         if (deviceChanges.due(session, failing)) {
             events.replugged(session, renewSession(lib, &session));
         }
+        events.attached(deviceChanges);
         // One write per read: a console costs per write, not per line.
         events.flush();
         next = std::max(next + kReadPeriod, Clock::now());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "live/device_changes.h"
 #include "live/output_queue.h"
 #include "live/session.h"
 #include "report/json_writer.h"
@@ -34,6 +35,9 @@ public:
     void reading(LiveSession& session, size_t device, const Reading& now);
     // What renewSession returned.
     void replugged(const LiveSession& session, const std::vector<Replug>& replugs);
+    // How many of each kind DirectInput lists: the first time more of a kind
+    // are plugged than the library keeps, a moreThanKept line says so.
+    void attached(const DeviceChanges& changes);
     // Hands the lines written since the last flush to the output.
     void flush();
     void end(const Teardown& teardown, const FailedCall& failure);  // and flushes
@@ -48,6 +52,7 @@ private:
     bool read_ = false;  // whether lastRead_ holds a reading's time
     // Per device: the status last read, and the values last read well.
     std::vector<Reading> last_;
+    bool moreThanKeptSaid_[kDeviceKinds] = {};
 };
 
 // Reads the session's devices about 100 times a second until Ctrl+C, the

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "live/attached_devices.h"
 #include "report/device_calls.h"
 #include "report/failures.h"
 #include "report/names.h"
@@ -48,7 +49,7 @@ void collectWatched(LiveSession* session, int k) {
     KindReport& kind = session->kinds[k];
     kind.devices.clear();
     for (const WatchedDevice& device : session->devices) {
-        if (device.kind == kind.kind && device.present) {
+        if (device.kind == kind.kind && device.present && device.kept) {
             kind.devices.push_back(device.info);
         }
     }
@@ -60,7 +61,7 @@ void collectWatched(LiveSession* session, int k) {
 // time its first report needs, so that it is not read before it.
 void openWatched(const ProbeLibrary& lib, LiveSession* session) {
     for (WatchedDevice& device : session->devices) {
-        if (!device.present) {
+        if (!device.present || !device.kept) {
             continue;
         }
         device.info.open = lib.openDevice(device.kind, device.info.index);
@@ -96,6 +97,51 @@ std::vector<KindReport> setUp(const ProbeLibrary& lib, LiveSession* session) {
     return listings;
 }
 
+// How often a renewal sets up when the setup's listing is not DirectInput's
+// settled one: a device came or went during each of them.
+constexpr int kSetupAttempts = 3;
+
+size_t countOf(const std::vector<std::string>& names, const std::string& name) {
+    return size_t(std::count(names.begin(), names.end(), name));
+}
+
+// Watched devices of the kind and name that are plugged, kept or not.
+size_t presentNamed(const LiveSession& session, int kind, const std::string& name) {
+    size_t n = 0;
+    for (const WatchedDevice& device : session.devices) {
+        n += device.kind == kind && device.present && nameText(device.info.name) == name ? 1 : 0;
+    }
+    return n;
+}
+
+// Whether the last setup's listing of a kind may have met a device coming or
+// going: it holds fewer of a name than the devices followed, or holds a name
+// twice and more often than those (one device listed twice, or a new one
+// like it).
+bool inDoubt(const LiveSession& session, int kind) {
+    const std::vector<std::string>& listed = session.listed[kind];
+    for (const WatchedDevice& device : session.devices) {
+        std::string name = nameText(device.info.name);
+        if (device.kind == kind && device.present &&
+            presentNamed(session, kind, name) > countOf(listed, name)) {
+            return true;
+        }
+    }
+    for (const std::string& name : listed) {
+        size_t n = countOf(listed, name);
+        if (n > 1 && n > presentNamed(session, kind, name)) return true;
+    }
+    return false;
+}
+
+// Whether the setup kept what DirectInput lists as the library keeps it: the
+// first of the settled listing, in its order, as many as there is room for.
+bool keptAsListed(int kind, const std::vector<std::string>& kept,
+                  const std::vector<std::string>& settled) {
+    return kept.size() == std::min(settled.size(), kKindCapacity[kind]) &&
+           std::equal(kept.begin(), kept.end(), settled.begin());
+}
+
 }  // namespace
 
 bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSession* session,
@@ -117,6 +163,10 @@ bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSessi
         closeEverything(lib, session->kinds);
         return false;
     }
+    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION,
+                                  &session->directInput, nullptr))) {
+        session->directInput = nullptr;
+    }
     openWatched(lib, session);
     return true;
 }
@@ -124,9 +174,28 @@ bool startSession(const ProbeLibrary& lib, const DeviceChoice& choice, LiveSessi
 std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) {
     closeEverything(lib, session->kinds).firstFailure(&session->failure);
     std::vector<KindReport> listings = setUp(lib, session);
+    // DirectInput's settled listing of a kind, asked only after a setup in
+    // doubt: a listing costs tens of milliseconds.
+    std::vector<std::string> settled[kDeviceKinds];
+    bool asked[kDeviceKinds] = {};
+    for (int attempt = 1;; ++attempt) {
+        bool agrees = true;
+        for (int k = 0; k < kDeviceKinds; ++k) {
+            asked[k] = inDoubt(*session, k);
+            if (!asked[k]) continue;
+            settled[k] = listSettled(session->directInput, kAllKinds[k]);
+            agrees = agrees && keptAsListed(k, session->listed[k], settled[k]);
+        }
+        if (agrees || attempt == kSetupAttempts) break;
+        // A device came or went during the setup: what it kept is not what
+        // the library keeps of the devices attached.
+        closeEverything(lib, session->kinds).firstFailure(&session->failure);
+        listings = setUp(lib, session);
+    }
     std::vector<Replug> replugs;
     std::vector<bool> found(session->devices.size());
     for (const KindReport& kind : listings) {
+        const std::vector<std::string>& attached = settled[kind.kind];
         std::vector<bool> taken(kind.devices.size());
         // The same name at the same index first, then the same name anywhere.
         for (bool sameIndex : {true, false}) {
@@ -143,6 +212,7 @@ std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) 
                     }
                     taken[j] = found[i] = true;
                     device.info = listed;
+                    device.kept = true;
                     if (!device.present) {
                         device.present = true;
                         replugs.push_back({i, true});
@@ -150,19 +220,37 @@ std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) 
                 }
             }
         }
+        // A device the setup did not find (which put the setup in doubt) is
+        // unplugged only when DirectInput's settled listing holds no more of
+        // its name than the setup kept and the devices already judged plugged;
+        // otherwise it is plugged, not kept.
+        std::vector<std::string> keptNames = session->listed[kind.kind];
         for (size_t i = 0; i < found.size(); ++i) {
             WatchedDevice& device = session->devices[i];
-            if (device.kind == kind.kind && !found[i] && device.present) {
+            if (device.kind != kind.kind || found[i] || !device.present) {
+                continue;
+            }
+            std::string name = nameText(device.info.name);
+            if (countOf(attached, name) > countOf(keptNames, name)) {
+                keptNames.push_back(name);
+                device.kept = false;
+            } else {
                 device.present = false;
+                device.kept = true;
                 replugs.push_back({i, false});
             }
         }
+        // One device listed twice is watched once: no more of a name than
+        // DirectInput's settled listing holds.
         for (size_t j = 0; j < kind.devices.size() && !session->choice.given; ++j) {
-            if (!taken[j]) {
-                replugs.push_back({session->devices.size(), true});
-                session->devices.push_back({kind.kind, kind.devices[j]});
-                found.push_back(true);
+            std::string name = nameText(kind.devices[j].name);
+            if (taken[j] || (asked[kind.kind] && presentNamed(*session, kind.kind, name) >=
+                                                      countOf(attached, name))) {
+                continue;
             }
+            replugs.push_back({session->devices.size(), true});
+            session->devices.push_back({kind.kind, kind.devices[j]});
+            found.push_back(true);
         }
     }
     openWatched(lib, session);
@@ -172,6 +260,7 @@ std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) 
 void endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* teardown,
                 FailedCall* failure) {
     *teardown = closeEverything(lib, session.kinds);
+    if (session.directInput != nullptr) session.directInput->Release();
     *failure = session.failure;
     teardown->firstFailure(failure);
 }

@@ -2,6 +2,11 @@
 // devices watched, stop on Ctrl+C, and close everything at the end.
 #pragma once
 
+#define DIRECTINPUT_VERSION 0x0700
+#include <windows.h>
+// Must follow windows.h.
+#include <dinput.h>
+
 #include <string>
 #include <vector>
 
@@ -16,11 +21,18 @@ struct WatchedDevice {
     // False once a setup no longer found it: it was unplugged, and info is
     // what it was before.
     bool present = true;
+    // False while DirectInput still lists it but the last setup did not keep
+    // it, more joysticks being plugged than the library keeps: it is not
+    // read and was not unplugged; a setup that keeps it again takes it back
+    // without a word.
+    bool kept = true;
     // A joystick that had not reported by the end of the wait after its open
     // (see readJoystickFirstReport): until it reads anything but preReport,
     // what it reads is not its state.
     bool awaitingReport = false;
     JoystickValues preReport = {};
+
+    bool readable() const { return present && kept && info.opened(); }
 };
 
 struct LiveSession {
@@ -32,6 +44,9 @@ struct LiveSession {
     // The names of every device the last setup listed, by kind.
     std::vector<std::string> listed[kDeviceKinds];
     std::vector<WatchedDevice> devices;
+    // The probe's own, created after the first setup, for what DirectInput
+    // lists when a setup leaves doubt; null when it could not be created.
+    IDirectInputA* directInput = nullptr;
     FailedCall failure;  // the first failure of setup, listing, opening and closing
 };
 
@@ -53,7 +68,12 @@ struct Replug {
 // and product name and, among devices of one name, by index. Without a
 // device chosen, a device not watched before is watched from now on.
 // Returns the watched devices that came or went; devices that stayed are
-// reopened without a word.
+// reopened without a word. A setup that did not find a watched device, or
+// listed a name twice, is checked against DirectInput's settled listing, and
+// set up again (a few times at most) while it did not keep the first of that
+// listing: a device came or went during it. A watched device the setup did
+// not find is unplugged only when that listing holds no more of its name than
+// were kept; otherwise it is left unkept.
 std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session);
 
 // Closes everything opened; failure gets the first call of the session that

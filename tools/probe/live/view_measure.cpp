@@ -14,7 +14,7 @@ void measureView(DeviceView& view, double t) {
         return;
     }
     measure.plugged(t);
-    if (!device.info.opened()) return;
+    if (!device.readable()) return;
     if (view.reading.status != kInputOk) {
         measure.readFailed(t);
         return;

@@ -43,8 +43,8 @@ private:
 
 // Reads the view's device; false when it is not read.
 bool update(DeviceView& view, const ProbeLibrary& lib) {
-    if (!view.device->present || !view.device->info.opened()) {
-        return false;  // the frame shows it unplugged, or the failed open
+    if (!view.device->readable()) {
+        return false;  // the frame shows it unplugged, unkept, or the failed open
     }
     view.reading = readWatched(lib, *view.device);
     if (view.reading.status != kInputOk) {
@@ -123,7 +123,10 @@ void runFrames(const ProbeLibrary& lib, LiveSession& session, int seconds, std::
                 }
             }
         }
-        if (events) events->flush();
+        if (events) {
+            events->attached(deviceChanges);
+            events->flush();
+        }
         rate.frameDrawn(now);
         FrameHeader header{number, rate.perSecond(), cursorText(lib)};
         if (screen) {

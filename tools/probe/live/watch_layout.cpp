@@ -204,6 +204,10 @@ Block blockOf(const DeviceView& view, int width, const SticksShown& sticks) {
         lines.push_back(cut("  unplugged: shown again when it is back", width));
         return block;
     }
+    if (!device.kept) {
+        lines.push_back(cut("  plugged, not kept: more are plugged than the library keeps", width));
+        return block;
+    }
     if (!device.info.opened()) {
         wrapItems(lines, "  " + callText("openDevice", device.kind, device.info.index) + " ->",
                   {describeStatus(device.info.open)}, width);
