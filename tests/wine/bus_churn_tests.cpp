@@ -33,6 +33,8 @@ namespace {
 
 // Wine's PnP manager may lag far behind a churn on a loaded machine.
 const DWORD kSettleMs = 60000;
+// The holder sweeps every half second; 128 instances take it some 8 s.
+const DWORD kSweepMs = 45000;
 
 bool eventually(const std::function<bool()>& condition, DWORD milliseconds) {
     for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds; Sleep(20)) {
@@ -396,12 +398,19 @@ protected:
         // With every joystick gone, the session's holder removes their keys:
         // DirectInput walks every HID device the prefix has keys of, present
         // or not, at each listing and open.
+        // One bound for the whole sweep, so that a holder that never sweeps
+        // fails the test within a minute, saying what stayed.
+        auto sweepDone = [&] {
+            for (const auto& s : sticks)
+                if (!instanceKeys(s.second).empty()) return false;
+            return hidDevicesWalked() == 0;
+        };
+        EXPECT_TRUE(eventually(sweepDone, kSweepMs)) << "the holder did not sweep in time";
         for (const auto& s : sticks) {
-            EXPECT_TRUE(eventually([&] { return instanceKeys(s.second).empty(); }, kSettleMs))
+            EXPECT_TRUE(instanceKeys(s.second).empty())
                 << instanceKeys(s.second).size() << " device keys of " << s.first << " stay";
         }
-        EXPECT_TRUE(eventually([] { return hidDevicesWalked() == 0; }, kSettleMs))
-            << hidDevicesWalked() << " HID devices of the bus stay in DirectInput's walk";
+        EXPECT_EQ(hidDevicesWalked(), 0) << "HID devices of the bus stay in DirectInput's walk";
         RegistrySize swept = controlSet();
         printf("[ figures  ] the control set swept: %ld keys and %lld bytes\n", swept.keys,
                swept.bytes);
