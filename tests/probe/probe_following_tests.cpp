@@ -140,6 +140,12 @@ struct FollowingCase {
 
 int gStick, gOther;  // ids the cases' steps share with their checks
 std::vector<int> gSticks;
+
+// "Stick 0" to "Stick n-1", in gSticks.
+void addSticks(int n) {
+    gSticks.clear();
+    for (int i = 0; i < n; ++i) gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
+}
 DWORD gTick;
 
 const FollowingCase kCases[] = {
@@ -225,11 +231,7 @@ const FollowingCase kCases[] = {
 
     {"more joysticks than the library keeps, and a notification that changes nothing",
      {},
-     [] {
-         gSticks.clear();
-         for (int i = 0; i <= kMaxJoysticks; ++i)
-             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
-     },
+     [] { addSticks(kMaxJoysticks + 1); },
      [](Steps& s) {
          if (!s.running()) return;
          notifyDeviceChange(DBT_DEVICEARRIVAL);
@@ -248,11 +250,7 @@ const FollowingCase kCases[] = {
 
     {"a ninth joystick that DirectInput lists first: the eight followed stay",
      {},
-     [] {
-         gSticks.clear();
-         for (int i = 0; i < kMaxJoysticks; ++i)
-             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
-     },
+     [] { addSticks(kMaxJoysticks); },
      [](Steps& s) {
          if (!s.running()) return;
          simListDeviceAt(addStick("Extra"), 0);
@@ -270,11 +268,7 @@ const FollowingCase kCases[] = {
     {"beyond eight, one followed unplugged: those listed first take its place and more, the "
      "followed they push out are not unplugged until they go",
      {},
-     [] {
-         gSticks.clear();
-         for (int i = 0; i < kMaxJoysticks; ++i)
-             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
-     },
+     [] { addSticks(kMaxJoysticks); },
      [](Steps& s) {
          if (!s.running()) return;
          simListDeviceAt(addStick("Extra B"), 0);
@@ -352,11 +346,7 @@ const FollowingCase kCases[] = {
 
     {"eight joysticks, one listed twice by a check: not more than kept",
      {},
-     [] {
-         gSticks.clear();
-         for (int i = 0; i < kMaxJoysticks; ++i)
-             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
-     },
+     [] { addSticks(kMaxJoysticks); },
      [](Steps& s) {
          if (!s.running()) return;
          simListTwice(gSticks[3], 1);
@@ -372,11 +362,7 @@ const FollowingCase kCases[] = {
     {"beyond eight, a followed joystick pushed out is kept again when a place frees: read again "
      "without a line",
      {},
-     [] {
-         gSticks.clear();
-         for (int i = 0; i < kMaxJoysticks; ++i)
-             gSticks.push_back(addStick(("Stick " + std::to_string(i)).c_str()));
-     },
+     [] { addSticks(kMaxJoysticks); },
      [](Steps& s) {
          if (!s.running()) return;
          simListDeviceAt(addStick("Extra B"), 0);

@@ -71,38 +71,36 @@ TIMED_CASES = [
 ]
 
 
+def verdict(name, expected, arguments):
+    """Runs the comparison; True when it exits as expected."""
+    run = subprocess.run([sys.executable] + arguments, capture_output=True, text=True)
+    ok = run.returncode == expected
+    print("%s: %s (exit %d, expected %d)" % ("ok" if ok else "FAIL", name, run.returncode, expected))
+    if not ok:
+        print(run.stdout + run.stderr)
+    return ok
+
+
 def main():
     compare = sys.argv[1]
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         recorded = os.path.join(folder, "recorded.jsonl")
         replayed = os.path.join(folder, "replayed.jsonl")
+        times = os.path.join(folder, "timing.jsonl")
         with open(recorded, "w") as out:
             out.write(recording(AXIS, BUTTON))
         for name, axis, button, gaps, expected, *behind in CASES:
             (late_from, late), said = behind or ((None, 0.0), 0)
             with open(replayed, "w") as out:
                 out.write(recording(axis, button, gaps, 5.0, late_from, late))
-            run = subprocess.run([sys.executable, compare, recorded, replayed, "1", "10", str(said)],
-                                 capture_output=True, text=True)
-            verdict = "ok" if run.returncode == expected else "FAIL"
-            failures += verdict == "FAIL"
-            print("%s: %s (exit %d, expected %d)" % (verdict, name, run.returncode, expected))
-            if verdict == "FAIL":
-                print(run.stdout + run.stderr)
-        times = os.path.join(folder, "timing.jsonl")
+            failures += not verdict(name, expected, [compare, recorded, replayed, "1", "10", str(said)])
         for name, axis, state_seconds, expected in TIMED_CASES:
             with open(replayed, "w") as out:
                 out.write(recording(axis, BUTTON, (), 5.0))
             with open(times, "w") as out:
                 out.write(timing(state_seconds))
-            run = subprocess.run([sys.executable, compare, recorded, replayed, "1", "10", "0", times],
-                                 capture_output=True, text=True)
-            verdict = "ok" if run.returncode == expected else "FAIL"
-            failures += verdict == "FAIL"
-            print("%s: %s (exit %d, expected %d)" % (verdict, name, run.returncode, expected))
-            if verdict == "FAIL":
-                print(run.stdout + run.stderr)
+            failures += not verdict(name, expected, [compare, recorded, replayed, "1", "10", "0", times])
     print("compare cases: %s" % ("all as expected" if failures == 0 else "%d failed" % failures))
     return 1 if failures else 0
 

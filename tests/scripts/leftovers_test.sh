@@ -48,6 +48,11 @@ if [ ! -f "$prefix/system.reg" ]; then
         fail "the test's Wine prefix could not be made"
 fi
 nothing_left "making the prefix"
+# A prefix boots the bus driver it holds, and this one is kept across builds:
+# it gets this build's, as the build's own prefix does.
+drivers="$prefix/drive_c/windows/system32/drivers"
+[ ! -f "$drivers/vovejoy.sys" ] || cp "$build/bin/vovejoy.sys" "$drivers/" ||
+    fail "the prefix's bus driver could not be replaced"
 
 # The bench's replay timing, a 3 s recording, its output read through a pipe.
 # The reader is bounded too: a process left behind may hold the pipe open.

@@ -135,21 +135,9 @@ public:
     int countFor(DWORD milliseconds) {
         int count = 0;
         for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds;) {
-            if (!pending_) {
-                OVERLAPPED fresh = {};
-                overlapped_ = fresh;
-                overlapped_.hEvent = event_;
-                if (!ReadFile(file_, report_, sizeof report_, nullptr, &overlapped_) &&
-                    GetLastError() != ERROR_IO_PENDING) {
-                    return -1;
-                }
-                pending_ = true;
-            }
-            DWORD left = milliseconds - (GetTickCount() - start);
-            if (WaitForSingleObject(event_, left) != WAIT_OBJECT_0) break;
-            DWORD bytes = 0;
-            pending_ = false;
-            if (!GetOverlappedResult(file_, &overlapped_, &bytes, FALSE)) return -1;
+            int got = next(milliseconds - (GetTickCount() - start));
+            if (got < 0) return -1;
+            if (got == 0) break;
             ++count;
         }
         return count;
@@ -159,27 +147,32 @@ public:
     // a bound long enough for a busy machine.
     std::vector<std::vector<BYTE>> collect(size_t n) {
         std::vector<std::vector<BYTE>> reports;
-        while (reports.size() < n) {
-            if (!pending_) {
-                OVERLAPPED fresh = {};
-                overlapped_ = fresh;
-                overlapped_.hEvent = event_;
-                if (!ReadFile(file_, report_, sizeof report_, nullptr, &overlapped_) &&
-                    GetLastError() != ERROR_IO_PENDING) {
-                    break;
-                }
-                pending_ = true;
-            }
-            if (WaitForSingleObject(event_, 5000) != WAIT_OBJECT_0) break;
-            DWORD bytes = 0;
-            pending_ = false;
-            if (!GetOverlappedResult(file_, &overlapped_, &bytes, FALSE)) break;
-            reports.emplace_back(report_, report_ + bytes);
-        }
+        for (int got; reports.size() < n && (got = next(5000)) > 0;)
+            reports.emplace_back(report_, report_ + got);
         return reports;
     }
 
 private:
+    // Waits up to the milliseconds for a report: its length in report_, 0
+    // when none came, -1 when reading failed.
+    int next(DWORD milliseconds) {
+        if (!pending_) {
+            OVERLAPPED fresh = {};
+            overlapped_ = fresh;
+            overlapped_.hEvent = event_;
+            if (!ReadFile(file_, report_, sizeof report_, nullptr, &overlapped_) &&
+                GetLastError() != ERROR_IO_PENDING) {
+                return -1;
+            }
+            pending_ = true;
+        }
+        if (WaitForSingleObject(event_, milliseconds) != WAIT_OBJECT_0) return 0;
+        DWORD bytes = 0;
+        pending_ = false;
+        if (!GetOverlappedResult(file_, &overlapped_, &bytes, FALSE)) return -1;
+        return static_cast<int>(bytes);
+    }
+
     HANDLE file_ = INVALID_HANDLE_VALUE;
     HANDLE event_ = nullptr;
     OVERLAPPED overlapped_ = {};
