@@ -303,6 +303,50 @@ TEST_F(BusRequestTest, AJoystickOfAHandleGoesWhenTheHandleCloses) {
     EXPECT_TRUE(describe(static_cast<ULONG>(othersId), &description));
 }
 
+// A state set for a handle's close is the joystick's only once that handle
+// closes, the last one it set; another handle's close leaves it be.
+TEST_F(BusRequestTest, AStateAtCloseComesWhenItsHandleCloses) {
+    long id = plug(validPlug());
+    ASSERT_GE(id, 0);
+    HANDLE mover = openBus();
+    ASSERT_NE(mover, INVALID_HANDLE_VALUE);
+    VjoyInput input = {};
+    input.id = static_cast<ULONG>(id);
+    input.state = validPlug().state;
+    auto axisX = [&] {
+        VjoyDescription description = {};
+        EXPECT_TRUE(describe(input.id, &description));
+        return description.state.axes[0];
+    };
+    input.state.axes[0] = 100;
+    EXPECT_TRUE(sendOn(mover, IOCTL_VJOY_SET_AT_CLOSE, &input, sizeof input, nullptr, 0));
+    input.state.axes[0] = 200;
+    EXPECT_TRUE(sendOn(mover, IOCTL_VJOY_SET_AT_CLOSE, &input, sizeof input, nullptr, 0));
+    input.state.axes[0] = 5000;
+    EXPECT_FALSE(sendOn(mover, IOCTL_VJOY_SET_AT_CLOSE, &input, sizeof input, nullptr, 0))
+        << "out of range";
+    input.state.axes[0] = 900;
+    EXPECT_TRUE(sendOn(mover, IOCTL_VJOY_SET_INPUT, &input, sizeof input, nullptr, 0));
+    EXPECT_EQ(axisX(), 900) << "set at once by a state for the close";
+    // Another handle's close, seen done when the joystick that lives as
+    // long as it goes (Wine hands the close to the driver after CloseHandle
+    // returns).
+    HANDLE bystander = openBus();
+    ASSERT_NE(bystander, INVALID_HANDLE_VALUE);
+    VjoyPlug owned = validPlug();
+    owned.untilClosed = 1;
+    ASSERT_GE(plug(owned, sizeof owned, nullptr, bystander), 0);
+    CloseHandle(bystander);
+    DWORD start = GetTickCount();
+    while (count() != 1u && GetTickCount() - start < 10000) Sleep(10);
+    ASSERT_EQ(count(), 1u);
+    EXPECT_EQ(axisX(), 900) << "another handle's close set the mover's state";
+    CloseHandle(mover);
+    start = GetTickCount();
+    while (axisX() != 200 && GetTickCount() - start < 10000) Sleep(10);
+    EXPECT_EQ(axisX(), 200) << "the mover's last state for its close";
+}
+
 // An instance reserved is given to no plug until its handle releases it or
 // closes; one a joystick holds cannot be reserved, nor anything while
 // another handle reserves.

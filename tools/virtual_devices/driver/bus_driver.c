@@ -99,6 +99,8 @@ typedef struct {
      * hidclass's reads is not overwritten unseen by the next. */
     UCHAR queued[QUEUED_REPORTS][MAX_REPORT];
     ULONG queuedFirst, queuedCount;
+    FILE_OBJECT* closeOwner; /* the handle whose close puts atClose, or NULL */
+    VjoyState atClose;
     ULONGLONG nextReport; /* system time of the next steady report */
 } Child;
 
@@ -708,24 +710,42 @@ static NTSTATUS unplugChildren(ULONG id, ULONG plug, const FILE_OBJECT* owner) {
                                                             : STATUS_NO_SUCH_DEVICE;
 }
 
-static NTSTATUS setInput(const VjoyInput* input) {
+/* The child a message names, or NULL; the caller holds gLock. */
+static Child* namedChild(ULONG id, ULONG plug) {
+    DEVICE_OBJECT* device = id < VJOY_MAX_DEVICES ? gSlots[id] : NULL;
+    if (device == NULL) return NULL;
+    Child* child = device->DeviceExtension;
+    return plug == VJOY_ANY_PLUG || child->plugNumber == plug ? child : NULL;
+}
+
+/* A child's new state, reported: the pending read to complete after the
+ * caller releases gLock, or NULL (the report waits in the queue). */
+static IRP* changeState(Child* child, const VjoyState* state) {
+    child->plug.state = *state;
+    child->reportLength = buildReport(&child->plug.layout, state, child->report);
+    if (child->removed) return NULL;
+    IRP* read = takeReadWithReport(child);
+    if (read == NULL) queueReport(child);
+    return read;
+}
+
+/* Sets a child's state now, or (atClose) for when the caller's handle closes. */
+static NTSTATUS setInput(const VjoyInput* input, FILE_OBJECT* caller, BOOLEAN atClose) {
     if (input->id >= VJOY_MAX_DEVICES) return STATUS_INVALID_PARAMETER;
     NTSTATUS status = STATUS_NO_SUCH_DEVICE;
     IRP* read = NULL;
     KIRQL irql;
     KeAcquireSpinLock(&gLock, &irql);
-    DEVICE_OBJECT* device = gSlots[input->id];
-    if (device != NULL && (input->plug == VJOY_ANY_PLUG ||
-                           ((Child*)device->DeviceExtension)->plugNumber == input->plug)) {
-        Child* child = device->DeviceExtension;
+    Child* child = namedChild(input->id, input->plug);
+    if (child != NULL) {
         VjoyState state;
         status = STATUS_INVALID_PARAMETER;
         if (stateFor(&child->plug.layout, &input->state, &state)) {
-            child->plug.state = state;
-            child->reportLength = buildReport(&child->plug.layout, &state, child->report);
-            if (!child->removed) {
-                read = takeReadWithReport(child);
-                if (read == NULL) queueReport(child);
+            if (atClose) {
+                child->atClose = state;
+                child->closeOwner = caller;
+            } else {
+                read = changeState(child, &state);
             }
             status = STATUS_SUCCESS;
         }
@@ -733,6 +753,24 @@ static NTSTATUS setInput(const VjoyInput* input) {
     KeReleaseSpinLock(&gLock, irql);
     if (read != NULL) IoCompleteRequest(read, IO_NO_INCREMENT);
     return status;
+}
+
+/* A handle closing: the joysticks it set a state at close for go to it. */
+static void setStatesAtClose(FILE_OBJECT* file) {
+    IRP* reads[VJOY_MAX_DEVICES];
+    ULONG n = 0;
+    KIRQL irql;
+    KeAcquireSpinLock(&gLock, &irql);
+    for (ULONG i = 0; i < VJOY_MAX_DEVICES; ++i) {
+        if (gSlots[i] == NULL) continue;
+        Child* child = gSlots[i]->DeviceExtension;
+        if (child->closeOwner != file) continue;
+        child->closeOwner = NULL;
+        IRP* read = changeState(child, &child->atClose);
+        if (read != NULL) reads[n++] = read;
+    }
+    KeReleaseSpinLock(&gLock, irql);
+    for (ULONG i = 0; i < n; ++i) IoCompleteRequest(reads[i], IO_NO_INCREMENT);
 }
 
 static NTSTATUS describe(ULONG id, VjoyDescription* description) {
@@ -815,8 +853,13 @@ static NTSTATUS busControl(IRP* irp) {
             return complete(irp, STATUS_SUCCESS, sizeof(VjoyPlugged));
         }
         case IOCTL_VJOY_SET_INPUT:
+        case IOCTL_VJOY_SET_AT_CLOSE:
             if (inLength != sizeof(VjoyInput)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
-            return complete(irp, setInput(buffer), 0);
+            return complete(irp,
+                            setInput(buffer, caller,
+                                     stack->Parameters.DeviceIoControl.IoControlCode ==
+                                         IOCTL_VJOY_SET_AT_CLOSE),
+                            0);
         case IOCTL_VJOY_UNPLUG: {
             if (inLength != sizeof(VjoyUnplug)) return complete(irp, STATUS_INVALID_PARAMETER, 0);
             const VjoyUnplug* unplug = buffer;
@@ -949,13 +992,14 @@ static NTSTATUS NTAPI dispatchCreate(DEVICE_OBJECT* device, IRP* irp) {
 }
 
 /* A handle's file object closing, however its program ended (the server
- * closes a killed process's handles too): the joysticks that live as long
- * as it go with it, and its reservation ends. Wine may send the cleanup, the close
- * or both. */
+ * closes a killed process's handles too): the joysticks it set a state at
+ * close for take it, those that live as long as it go with it, and its
+ * reservation ends. Wine may send the cleanup, the close or both. */
 static NTSTATUS NTAPI dispatchCleanupClose(DEVICE_OBJECT* device, IRP* irp) {
     Extension* extension = device->DeviceExtension;
     FILE_OBJECT* file = IoGetCurrentIrpStackLocation(irp)->FileObject;
     if (!extension->isChild && file != NULL) {
+        setStatesAtClose(file);
         unplugChildren(VJOY_ALL, VJOY_ANY_PLUG, file);
         release(file);
     }

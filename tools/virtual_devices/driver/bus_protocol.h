@@ -34,10 +34,14 @@
 #define IOCTL_VJOY_RESERVE     VJOY_IOCTL(6) /* in: VjoyInstance */
 #define IOCTL_VJOY_RELEASE     VJOY_IOCTL(7)
 #define IOCTL_VJOY_SWEEP_STATE VJOY_IOCTL(8) /* out: VjoySweepState */
+/* The state the joystick goes to when the calling handle closes, however its
+ * program ended (the handle's last such call counts): a program that moves a
+ * joystick it did not plug leaves no control held when it is killed. */
+#define IOCTL_VJOY_SET_AT_CLOSE VJOY_IOCTL(9) /* in: VjoyInput */
 
 /* Raised whenever a message changes: a prefix keeps running the driver it
  * booted with, which may be an older build than its caller. */
-#define VJOY_PROTOCOL_VERSION 6
+#define VJOY_PROTOCOL_VERSION 7
 
 #define VJOY_ALL 0xFFFFFFFFu
 /* A message's plug: whichever joystick holds the id now. */

@@ -296,6 +296,9 @@ int pattern(const vjoy::DevicesCommand& command) {
     int id = command.id, code;
     if (!readDevice(bus, id, &controller, &input, &code)) return code;
     const double seconds = command.seconds;
+    // Killed, however: the joystick is left at rest, not held mid-sweep.
+    if (!bus.setInputAtClose(id, vjoy::atRest(controller.layout)))
+        return failed("joystick " + std::to_string(id) + " was unplugged by another command");
     InterlockedExchange(&gPatternStopped, 0);
     SetConsoleCtrlHandler(stopPattern, TRUE);
     bool gone = false;

@@ -291,11 +291,19 @@ unsigned long Bus::plugOf(int id) const {
 }
 
 bool Bus::setInput(int id, const JoystickInput& input) {
+    return sendInput(IOCTL_VJOY_SET_INPUT, id, input);
+}
+
+bool Bus::setInputAtClose(int id, const JoystickInput& input) {
+    return sendInput(IOCTL_VJOY_SET_AT_CLOSE, id, input);
+}
+
+bool Bus::sendInput(unsigned long code, int id, const JoystickInput& input) {
     VjoyInput message = {};
     message.id = static_cast<unsigned long>(id);
     message.plug = plugOf(id);
     message.state = toBus(input);
-    return control(IOCTL_VJOY_SET_INPUT, &message, sizeof message, nullptr, 0);
+    return control(code, &message, sizeof message, nullptr, 0);
 }
 
 bool Bus::unplug(int id) {

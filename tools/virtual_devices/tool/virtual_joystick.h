@@ -69,6 +69,9 @@ public:
     // described at the id: false (GetLastError VJOY_ERROR_PLUG_GONE) once
     // that joystick is gone, even if another has the id since.
     bool setInput(int id, const JoystickInput& input);
+    // The input the joystick goes to when this Bus closes, however its
+    // program ends (killed too); the last call counts.
+    bool setInputAtClose(int id, const JoystickInput& input);
     bool unplug(int id);
     bool unplugAll();
     // Controllers plugged, or -1.
@@ -89,6 +92,7 @@ private:
     bool control(unsigned long code, const void* in, unsigned long inSize, void* out,
                  unsigned long outSize);
     unsigned long plugOf(int id) const;
+    bool sendInput(unsigned long code, int id, const JoystickInput& input);
 
     void* handle_ = nullptr;
     // The bus's number of each plug this Bus made, by id; 0 for none.
