@@ -3,7 +3,9 @@
 # held. The replay holds a joystick at X 20000, button 3 down, POV 90, key Q
 # and mouse button 0 down, and is ended each way a program ends: kill -9 (as
 # a crash ends it: Wine's server closes what the process held), its
-# terminal closed (a tmux session killed) and Ctrl+C.
+# terminal closed (a tmux session killed), Ctrl+C, and a fault no handler
+# takes (an access violation in a thread of its own, which fault_child.exe
+# starts in it).
 # Each time the bus unplugs its joystick (its handle closed with the
 # process) and the session's holder lets go of Q and the button, within 10 s
 # (a bound for a loaded machine; the holder looks every 0.1 s). Runs in the
@@ -89,6 +91,14 @@ end_replay() {
     if [ "$way" = terminal ]; then
         tmx new-session -d -s replay -x 100 -y 20 \
             "wine voveved-virtual-devices.exe replay '$scratch/held.jsonl' >'$scratch/out' 2>&1"
+    elif [ "$way" = fault ]; then
+        # A line on the fifo makes the replay crash.
+        rm -f "$scratch/go"
+        mkfifo "$scratch/go"
+        wine fault_child.exe voveved-virtual-devices.exe replay "$scratch/held.jsonl" \
+            <"$scratch/go" >"$scratch/out" 2>&1 &
+        replay=$!
+        exec 3>"$scratch/go"
     else
         wine voveved-virtual-devices.exe replay "$scratch/held.jsonl" </dev/null >"$scratch/out" 2>&1 &
         replay=$!
@@ -97,6 +107,7 @@ end_replay() {
     until_true "$way: the replay never held Q and the button" holding
     case "$way" in
     kill) kill -9 "$replay" ;;
+    fault) echo go >&3 && exec 3>&- ;;
     ctrl-c) kill -INT "$replay" ;;
     terminal) tmx kill-session -t replay ;;
     esac
@@ -113,7 +124,8 @@ end_replay() {
     echo "replay owner end: $way: nothing plugged or held"
 }
 
-for way in kill terminal ctrl-c; do end_replay "$way"; done
+for way in kill terminal ctrl-c fault; do end_replay "$way"; done
+grep -q "ended with 0xC0000005" "$scratch/out" || fail "fault: the replay did not die of its fault: $(cat "$scratch/out")"
 
 # What `key down` and `mouse down` press is the session's: the holder leaves
 # it down after the command ends (for its ten looks of a second), until `up`.
