@@ -91,8 +91,8 @@ void bareOpenClose(IDirectInputA* input, REFGUID guid) {
     IDirectInputDeviceA* created = nullptr;
     if (FAILED(input->CreateDevice(guid, &created, nullptr))) return;
     IDirectInputDevice2A* device = nullptr;
-    if (SUCCEEDED(created->QueryInterface(IID_IDirectInputDevice2A,
-                                          reinterpret_cast<void**>(&device)))) {
+    if (SUCCEEDED(
+            created->QueryInterface(IID_IDirectInputDevice2A, reinterpret_cast<void**>(&device)))) {
         device->SetDataFormat(&c_dfDIJoystick2);
         device->Acquire();
         device->Unacquire();
@@ -113,8 +113,8 @@ int openClose(int rounds) {
     auto close = library ? reinterpret_cast<OpenCloseFn>(
                                reinterpret_cast<void*>(GetProcAddress(library, "closeObject")))
                          : nullptr;
-    auto handOver = library ? reinterpret_cast<ModuleFn>(reinterpret_cast<void*>(
-                                  GetProcAddress(library, "SetRIZOModule")))
+    auto handOver = library ? reinterpret_cast<ModuleFn>(
+                                  reinterpret_cast<void*>(GetProcAddress(library, "SetRIZOModule")))
                             : nullptr;
     if (!open || !close || !handOver) {
         printf("needs voveved.dll beside it\n");
@@ -129,8 +129,8 @@ int openClose(int rounds) {
         return 1;
     }
     IDirectInputA* input = nullptr;
-    if (FAILED(DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &input,
-                                  nullptr))) {
+    if (FAILED(
+            DirectInputCreateA(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, &input, nullptr))) {
         printf("DirectInputCreateA failed\n");
         return 1;
     }

@@ -355,9 +355,7 @@ const FollowingCase kCases[] = {
          if (!s.waitUntil("a check", [] { return checksSince(gTick) > 0; })) return;
          s.waitUntil("a turn after a check", [] { return readTwiceAfterFirstCheck(gSticks[0]); });
      },
-     [](const std::string& out) {
-         EXPECT_EQ(eventLines(out), std::vector<std::string>{}) << out;
-     }},
+     [](const std::string& out) { EXPECT_EQ(eventLines(out), std::vector<std::string>{}) << out; }},
 
     {"beyond eight, a followed joystick pushed out is kept again when a place frees: read again "
      "without a line",

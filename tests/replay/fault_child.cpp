@@ -32,9 +32,9 @@ int main() {
     char go[16];
     DWORD got = 0;
     ReadFile(GetStdHandle(STD_INPUT_HANDLE), go, sizeof go, &got, nullptr);
-    HANDLE thread = CreateRemoteThread(child.hProcess, nullptr, 0,
-                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(1), nullptr, 0,
-                                       nullptr);
+    HANDLE thread =
+        CreateRemoteThread(child.hProcess, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(1),
+                           nullptr, 0, nullptr);
     if (thread == nullptr) {
         fprintf(stderr, "fault_child: cannot start a thread in the command, error %lu\n",
                 GetLastError());

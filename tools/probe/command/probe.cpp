@@ -43,8 +43,7 @@ int checkOutput(int exit, std::ostream& out, std::ostream& err) {
 int runProbe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (!args.empty() && args[0] == "analyse") {
         return checkOutput(
-            runAnalyse(std::vector<std::string>(args.begin() + 1, args.end()), out, err), out,
-            err);
+            runAnalyse(std::vector<std::string>(args.begin() + 1, args.end()), out, err), out, err);
     }
     ProbeOptions options;
     std::string error;

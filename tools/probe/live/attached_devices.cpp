@@ -28,7 +28,8 @@ BOOL CALLBACK collect(const DIDEVICEINSTANCEA* device, void* context) {
     });
     if (!again) {
         const char* name = device->tszProductName;
-        listed->push_back({std::string(name, strnlen(name, kProductNameSize)), device->guidInstance});
+        listed->push_back(
+            {std::string(name, strnlen(name, kProductNameSize)), device->guidInstance});
     }
     return DIENUM_CONTINUE;
 }
@@ -41,6 +42,7 @@ std::vector<Listed> listKind(IDirectInputA* directInput, int kind) {
 
 std::vector<std::string> names(const std::vector<Listed>& listed) {
     std::vector<std::string> out;
+    out.reserve(listed.size());
     for (const Listed& device : listed) out.push_back(device.name);
     return out;
 }

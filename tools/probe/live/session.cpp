@@ -244,8 +244,8 @@ std::vector<Replug> renewSession(const ProbeLibrary& lib, LiveSession* session) 
         // DirectInput's settled listing holds.
         for (size_t j = 0; j < kind.devices.size() && !session->choice.given; ++j) {
             std::string name = nameText(kind.devices[j].name);
-            if (taken[j] || (asked[kind.kind] && presentNamed(*session, kind.kind, name) >=
-                                                      countOf(attached, name))) {
+            if (taken[j] || (asked[kind.kind] &&
+                             presentNamed(*session, kind.kind, name) >= countOf(attached, name))) {
                 continue;
             }
             replugs.push_back({session->devices.size(), true});

@@ -603,9 +603,9 @@ static ULONG freeInstance(const VjoyPlug* plug) {
             taken = other->instance == instance && other->plug.vendorId == plug->vendorId &&
                     other->plug.productId == plug->productId;
         }
-        taken = taken || (gReserver != NULL && gReserved.instance == instance &&
-                          gReserved.vendorId == plug->vendorId &&
-                          gReserved.productId == plug->productId);
+        taken = taken ||
+                (gReserver != NULL && gReserved.instance == instance &&
+                 gReserved.vendorId == plug->vendorId && gReserved.productId == plug->productId);
         if (!taken) return instance;
     }
 }
@@ -654,9 +654,9 @@ static NTSTATUS plugChild(const VjoyPlug* plug, FILE_OBJECT* caller, VjoyPlugged
     LONG living = 0;
     for (LONG i = 0; i < VJOY_MAX_CHILDREN; ++i) living += gChildren[i] != NULL;
     if (gReserver != NULL) ++living;
-    status = slot < 0                                      ? STATUS_INSUFFICIENT_RESOURCES
+    status = slot < 0                                   ? STATUS_INSUFFICIENT_RESOURCES
              : entry < 0 || living >= VJOY_MAX_CHILDREN ? STATUS_DEVICE_BUSY
-                                                           : STATUS_SUCCESS;
+                                                        : STATUS_SUCCESS;
     if (NT_SUCCESS(status)) {
         child->slot = slot;
         child->plugNumber = (ULONG)InterlockedIncrement(&gNextPlug);
@@ -793,8 +793,7 @@ static NTSTATUS describe(ULONG id, VjoyDescription* description) {
 }
 
 static BOOLEAN sameInstance(const Child* child, const VjoyInstance* instance) {
-    return child->instance == instance->instance &&
-           child->plug.vendorId == instance->vendorId &&
+    return child->instance == instance->instance && child->plug.vendorId == instance->vendorId &&
            child->plug.productId == instance->productId;
 }
 

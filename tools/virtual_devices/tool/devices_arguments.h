@@ -65,8 +65,8 @@ struct DevicesCommand {
     int wheel = 0;          // mouse wheel
     // replay: the recording; compare: the recorded one and the replayed one
     std::vector<std::string> files;
-    double speed = 1;  // replay; 0: --fast
-    double after = 0;  // replay
+    double speed = 1;    // replay; 0: --fast
+    double after = 0;    // replay
     std::string timing;  // replay --timing: the file for each moment's times, or ""
 };
 
