@@ -350,6 +350,27 @@ const FollowingCase kCases[] = {
          EXPECT_EQ(out.find("name \"Stick B\""), std::string::npos) << out;
      }},
 
+    {"a joystick that every setup of a renewal lists twice: watched once all the same",
+     {},
+     [] {
+         gStick = addStick("Stick A");
+         gOther = addStick("Stick B");
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         int late = addStick("Stick C");
+         // More listings than the renewal's setups and their checks make: the
+         // library keeps it twice, Stick C after.
+         simListTwice(gOther, 30);
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick #3 plugged name \"Stick C\" open 0 kInputOk")) return;
+         unplug(late);
+         s.waitFor("joystick #3 unplugged name \"Stick C\"");
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(out.find("name \"Stick B\""), std::string::npos) << out;
+     }},
+
     {"eight joysticks, one listed twice by a check: not more than kept",
      {},
      [] {
