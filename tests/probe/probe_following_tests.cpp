@@ -305,6 +305,9 @@ const FollowingCase kCases[] = {
                            }))
              << out;
          EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[7]), 1) << "not reopened while not kept";
+         // A setup for each of the five changes at most: one that keeps the
+         // first eight of DirectInput's listing is not made again.
+         EXPECT_LE(renewals(), 5);
      }},
 
     {"a followed joystick that a setup's listing skips while another goes: only that one is "
