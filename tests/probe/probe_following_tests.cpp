@@ -299,6 +299,9 @@ const FollowingCase kCases[] = {
                            }))
              << out;
          EXPECT_EQ(simCallCount(SIM_ACQUIRE, gSticks[7]), 1) << "not reopened while not kept";
+         // A setup for each of the five changes at most: one that keeps the
+         // first eight of DirectInput's listing is not made again.
+         EXPECT_LE(renewals(), 5);
      }},
 
     {"a followed joystick that a setup's listing skips while another goes: only that one is "
@@ -339,6 +342,27 @@ const FollowingCase kCases[] = {
          if (!s.waitFor("joystick #2 plugged name \"Stick C\" open 0 kInputOk")) return;
          unplug(late);
          s.waitFor("joystick #2 unplugged name \"Stick C\"");
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(out.find("name \"Stick B\""), std::string::npos) << out;
+     }},
+
+    {"a joystick that every setup of a renewal lists twice: watched once all the same",
+     {},
+     [] {
+         gStick = addStick("Stick A");
+         gOther = addStick("Stick B");
+     },
+     [](Steps& s) {
+         if (!s.running()) return;
+         int late = addStick("Stick C");
+         // More listings than the renewal's setups and their checks make: the
+         // library keeps it twice, Stick C after.
+         simListTwice(gOther, 30);
+         notifyDeviceChange(DBT_DEVICEARRIVAL);
+         if (!s.waitFor("joystick #3 plugged name \"Stick C\" open 0 kInputOk")) return;
+         unplug(late);
+         s.waitFor("joystick #3 unplugged name \"Stick C\"");
      },
      [](const std::string& out) {
          EXPECT_EQ(out.find("name \"Stick B\""), std::string::npos) << out;

@@ -57,10 +57,12 @@ CASES = [
 ]
 
 # The replay's timing file, each moment sent on time but the axis's second
-# state, whose end (1.10) went out that many seconds after its start.
+# state, whose end (1.10) went out that many seconds after its start; None:
+# the file lacks that end.
 def timing(state_seconds):
     sent = {t: t for t, _ in AXIS + BUTTON}
-    sent[1.10] = 1.05 + state_seconds
+    sent[1.10] = 1.05 + state_seconds if state_seconds is not None else None
+    sent = {t: s for t, s in sent.items() if s is not None}
     return "".join(json.dumps({"t": t, "due": t, "sent": sent[t]}) + "\n" for t in sorted(sent))
 
 
@@ -68,6 +70,7 @@ TIMED_CASES = [
     ("an axis state on the bus 15 ms lost, no gap", without(AXIS, 1), 0.015, 0),
     ("an axis state on the bus 25 ms lost, no gap", without(AXIS, 1), 0.025, 1),
     ("a state lost, its neighbour brief on the bus", without(AXIS, 2), 0.015, 1),
+    ("an axis state lost, its end missing from the timing file", without(AXIS, 1), None, 1),
 ]
 
 

@@ -86,5 +86,16 @@ late=$(sed -n 's/.*ran \([0-9]*\) ms longer than recorded.*/\1/p' "$scratch/repl
 [ -z "$late" ] || echo "the replay ran $late ms longer than recorded"
 bound_ms=30
 [ "$(devices count | tr -d '\r')" = 0 ] || fail "the replay left a joystick plugged"
+# The timing file says when each moment went out: after it was due (its
+# sending takes time), in the order played.
+python3 - "$scratch/timing.jsonl" <<'PY' || fail "the timing file says what cannot be"
+import json, sys
+moments = [json.loads(line) for line in open(sys.argv[1])]
+early = [m for m in moments if m["sent"] <= m["due"]]
+unordered = [b for a, b in zip(moments, moments[1:]) if b["t"] <= a["t"] or b["sent"] < a["sent"]]
+if not moments or early or unordered:
+    print("%d moments; sent by their due time: %s; out of order: %s" % (len(moments), early[:3], unordered[:3]))
+    sys.exit(1)
+PY
 python3 "$compare" "$scratch/recorded.jsonl" "$scratch/replayed.jsonl" "$speed" "$tolerance" "$bound_ms" \
     "$scratch/timing.jsonl"

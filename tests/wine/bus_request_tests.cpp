@@ -3,12 +3,14 @@
 // nothing, what it accepts it keeps within the joystick's layout, a message
 // naming a plug acts on that plug only, a joystick plugged to live as
 // long as its handle goes when that handle closes, and an instance reserved
-// for the sweep of device keys is given to no plug.
+// for the sweep of device keys is given to no plug, while "install" sweeps
+// on.
 #include <windows.h>
 // Must follow windows.h.
 #include <gtest/gtest.h>
 #include <setupapi.h>
 #include <string.h>
+#include <wchar.h>
 #include <winioctl.h>
 
 #include <functional>
@@ -39,6 +41,22 @@ HANDLE openBus() {
     }
     SetupDiDestroyDeviceInfoList(set);
     return bus;
+}
+
+// The device instances of the bus and a product id ("PID_0C12") that the
+// prefix holds keys of, present or not.
+int instancesInPrefix(const wchar_t* product) {
+    HDEVINFO set = SetupDiGetClassDevsW(nullptr, L"VOVEJOY", nullptr, DIGCF_ALLCLASSES);
+    if (set == INVALID_HANDLE_VALUE) return -1;
+    SP_DEVINFO_DATA device = {};
+    device.cbSize = sizeof device;
+    int n = 0;
+    wchar_t id[200];
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &device); ++i) {
+        if (SetupDiGetDeviceInstanceIdW(set, &device, id, 200, nullptr) && wcsstr(id, product)) ++n;
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return n;
 }
 
 VjoyPlug validPlug() {
@@ -95,6 +113,15 @@ protected:
             return -1;
         if (plugNumber != nullptr) *plugNumber = plugged.plug;
         return static_cast<long>(plugged.id);
+    }
+    // The session's holder reserves for its sweeps a moment at a time.
+    static bool reserveOn(HANDLE handle, const VjoyInstance& instance) {
+        for (DWORD start = GetTickCount();; Sleep(10)) {
+            if (sendOn(handle, IOCTL_VJOY_RESERVE, &instance, sizeof instance, nullptr, 0))
+                return true;
+            if (GetLastError() != ERROR_SHARING_VIOLATION || GetTickCount() - start > 30000)
+                return false;
+        }
     }
     bool describe(ULONG id, VjoyDescription* description) {
         memcpy(description, &id, sizeof id);
@@ -354,15 +381,6 @@ TEST_F(BusRequestTest, AReservedInstanceIsGivenToNoPlugUntilReleased) {
     VjoyPlug stick = validPlug();
     stick.productId = 0x0C11;
     VjoyInstance first = {0x1209, 0x0C11, 0};
-    auto reserveOn = [](HANDLE handle, const VjoyInstance& instance) {
-        // The session's holder reserves for its sweeps a moment at a time.
-        for (DWORD start = GetTickCount();; Sleep(10)) {
-            if (sendOn(handle, IOCTL_VJOY_RESERVE, &instance, sizeof instance, nullptr, 0))
-                return true;
-            if (GetLastError() != ERROR_SHARING_VIOLATION || GetTickCount() - start > 30000)
-                return false;
-        }
-    };
     auto instanceOf = [&](long id) {
         VjoyDescription description = {};
         EXPECT_TRUE(describe(static_cast<ULONG>(id), &description));
@@ -404,6 +422,38 @@ TEST_F(BusRequestTest, AReservedInstanceIsGivenToNoPlugUntilReleased) {
     VjoySweepState state = {};
     EXPECT_FALSE(send(IOCTL_VJOY_SWEEP_STATE, nullptr, 0, &state, sizeof state - 1));
     EXPECT_TRUE(send(IOCTL_VJOY_SWEEP_STATE, nullptr, 0, &state, sizeof state));
+}
+
+// "install" sweeps the device keys of joysticks gone, as the session's
+// holder does; meeting another handle's reservation, it leaves the keys to
+// that handle's sweep and succeeds.
+TEST_F(BusRequestTest, InstallGoesOnWhileAnotherHandleReserves) {
+    VjoyPlug stick = validPlug();
+    stick.productId = 0x0C12;
+    VjoyInstance aside = {0x1209, 0x0C12, 0};
+    ASSERT_TRUE(reserveOn(bus, aside)) << GetLastError();
+    // Keys of a joystick gone, which no sweep takes while this handle reserves.
+    long left = plug(stick);
+    ASSERT_GE(left, 0);
+    for (DWORD start = GetTickCount(); instancesInPrefix(L"PID_0C12") < 1; Sleep(20))
+        ASSERT_LT(GetTickCount() - start, 30000u) << "Wine made no device of the plug";
+    ASSERT_TRUE(unplug(static_cast<ULONG>(left)));
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    char line[] = "voveved-virtual-devices.exe install";
+    ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    DWORD waited = WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << "install did not end in a minute";
+    EXPECT_EQ(code, 0u) << "install failed on the sweep another handle holds off";
+    EXPECT_TRUE(send(IOCTL_VJOY_RELEASE, nullptr, 0, nullptr, 0));
 }
 
 }  // namespace

@@ -67,4 +67,19 @@ status=$?
     fail "--record onto a full device said: $(cat "$scratch/err")"
 ! grep -q "recorded to" "$scratch/out" || fail "--record onto a full device said it recorded: $(cat "$scratch/out")"
 echo "lost output: --record onto a full device ended 2 and said so"
+# A replay's timing file that cannot be opened ends the replay before it
+# plugs (exit 2, where an hour's wait would hold a replay that plugged
+# first); one that cannot be written ends 1, saying only that.
+timeout 60 wine voveved-virtual-devices.exe replay "$a" --after 3600 --timing "$(winepath -w "$scratch")\\none\\t.jsonl" \
+    </dev/null >"$scratch/out" 2>"$scratch/err"
+status=$?
+[ "$status" -ne 124 ] || fail "replay --timing into no folder still waited to play after a minute"
+[ "$status" -eq 2 ] || fail "replay --timing into no folder ended $status, not 2: $(cat "$scratch/err")"
+grep -q "cannot write" "$scratch/err" || fail "replay --timing into no folder said: $(cat "$scratch/err")"
+wine voveved-virtual-devices.exe replay "$a" --fast --timing /dev/full </dev/null >"$scratch/out" 2>"$scratch/err"
+status=$?
+[ "$status" -eq 1 ] || fail "replay --timing onto a full device ended $status, not 1: $(cat "$scratch/err")"
+[ "$(tr -d '\r' <"$scratch/err")" = "voveved-virtual-devices: writing /dev/full failed" ] ||
+    fail "replay --timing onto a full device said: $(cat "$scratch/err")"
+echo "lost output: replay --timing ended 2 unopened and 1 unwritten, and said so"
 echo "lost output: every command said so"
