@@ -128,6 +128,27 @@ protected:
         return send(IOCTL_VJOY_DESCRIBE, description, sizeof id, description, sizeof *description);
     }
 
+    // `install` run as a user runs it: its exit code, 99 when it did not end
+    // within a minute.
+    static DWORD install() {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        char line[] = "voveved-virtual-devices.exe install";
+        if (!CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process))
+            return 98;
+        DWORD waited = WaitForSingleObject(process.hProcess, 60000);
+        DWORD code = 99;
+        if (waited == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &code);
+        else
+            TerminateProcess(process.hProcess, 1);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        return code;
+    }
+
     static constexpr VjoyUnplug kAll = {VJOY_ALL, VJOY_ANY_PLUG};
     HANDLE bus = INVALID_HANDLE_VALUE;
 };
@@ -439,21 +460,23 @@ TEST_F(BusRequestTest, InstallGoesOnWhileAnotherHandleReserves) {
         ASSERT_LT(GetTickCount() - start, 30000u) << "Wine made no device of the plug";
     ASSERT_TRUE(unplug(static_cast<ULONG>(left)));
 
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    char line[] = "voveved-virtual-devices.exe install";
-    ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
-    DWORD waited = WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 99;
-    GetExitCodeProcess(process.hProcess, &code);
-    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << "install did not end in a minute";
-    EXPECT_EQ(code, 0u) << "install failed on the sweep another handle holds off";
+    EXPECT_EQ(install(), 0u) << "install failed on the sweep another handle holds off";
     EXPECT_TRUE(send(IOCTL_VJOY_RELEASE, nullptr, 0, nullptr, 0));
+}
+
+// The sweep that install makes takes only the keys of joysticks gone: a
+// living one's instance is refused to it, and its keys stay.
+TEST_F(BusRequestTest, InstallLeavesALivingJoystickItsKeys) {
+    VjoyPlug stick = validPlug();
+    stick.productId = 0x0C13;
+    long living = plug(stick);
+    ASSERT_GE(living, 0);
+    for (DWORD start = GetTickCount(); instancesInPrefix(L"PID_0C13") < 1; Sleep(20))
+        ASSERT_LT(GetTickCount() - start, 30000u) << "Wine made no device of the plug";
+    EXPECT_EQ(install(), 0u);
+    EXPECT_GE(instancesInPrefix(L"PID_0C13"), 1) << "the sweep took a living joystick's keys";
+    VjoyDescription description = {};
+    EXPECT_TRUE(describe(static_cast<ULONG>(living), &description));
 }
 
 }  // namespace
