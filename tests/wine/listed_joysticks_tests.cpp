@@ -26,7 +26,9 @@ TEST(ListedAnew, EachNameNeedsAJoystickOfItsOwnNotListedBefore) {
         {"one new of the name", {"Pad"}, {listed(1, "Pad"), listed(2, "Pad")}, true},
         {"only the one listed before", {"Pad"}, {listed(1, "Pad")}, false},
         {"a new one of another name", {"Pad"}, {listed(1, "Pad"), listed(2, "Stick")}, false},
-        {"two of one name, one listed yet", {"Pad", "Pad"}, {listed(1, "Pad"), listed(2, "Pad")},
+        {"two of one name, one listed yet",
+         {"Pad", "Pad"},
+         {listed(1, "Pad"), listed(2, "Pad")},
          false},
         {"two of one name, both listed",
          {"Pad", "Pad"},
@@ -34,7 +36,8 @@ TEST(ListedAnew, EachNameNeedsAJoystickOfItsOwnNotListedBefore) {
          true},
         {"two names, the second not listed yet", {"Pad", "Stick"}, {listed(2, "Pad")}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(vjoy::listedAnew(c.names, before, c.now), c.anew) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(vjoy::listedAnew(c.names, before, c.now), c.anew) << c.what;
 }
 
 }  // namespace
