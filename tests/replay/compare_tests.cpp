@@ -187,6 +187,14 @@ std::vector<Case> cases() {
          1,
          {"joystick \"Stick\": unplugged 1 and plugged 1 times recorded, 0 and 0 replayed",
           "the recordings differ in 1 control"}},
+        {"an unplug and plug more than recorded, besides the unplug at the replay's end",
+         header(kReporter, {stick()}) + axis(0.0, "X", 5) + replug(1.0, false) + replug(2.0, true) +
+             kEnd,
+         header(kMaintainer, {stick()}) + axis(0.0, "X", 5) + replug(1.0, false) +
+             replug(2.0, true) + replug(2.5, false) + replug(3.0, true) + replug(4.0, false) + kEnd,
+         1,
+         {"joystick \"Stick\": unplugged 1 and plugged 1 times recorded, 3 and 2 replayed",
+          "the recordings differ in 1 control"}},
         {"a joystick of another program, seen only by the replay's recorder",
          header(kReporter, {stick()}) + axis(0.0, "X", 5) + kEnd,
          header(kMaintainer, {stick(), stick(3, 1, "Other")}) + axis(0.0, "X", 5) +

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -392,6 +393,81 @@ TEST_F(VirtualDevicesCommandTest, ReplayOfABadFileNamesTheLineAndPlugsNothing) {
         EXPECT_NE(run.output.find(c.second), std::string::npos) << run.output;
         CommandRun count = command("count");
         EXPECT_EQ(count.output.substr(0, 1), "0") << count.output;
+    }
+    DeleteFileA(path);
+}
+
+// Two joysticks of one name, one unplugged and plugged back: each keeps its
+// own changes, the one plugged back those of its index after it came back.
+TEST_F(VirtualDevicesCommandTest, ATwinPluggedBackGetsItsOwnChanges) {
+    const char* path = "twins-recording.jsonl";
+    auto line = [](const std::string& t, int index, const std::string& rest) {
+        return "{\"t\":" + t + ", \"kind\":\"joystick\", \"index\":" + std::to_string(index) +
+               ", " + rest + "}\n";
+    };
+    auto axis = [&](const std::string& t, int index, int value) {
+        return line(t, index,
+                    "\"event\":\"axis\", \"axis\":\"X\", \"value\":" + std::to_string(value));
+    };
+    vjoy::Bus bus;
+    ASSERT_TRUE(bus.open());
+    for (int replugged : {1, 0}) {
+        SCOPED_TRACE("twin #" + std::to_string(replugged) + " plugged back");
+        int other = 1 - replugged;
+        const std::string recording =
+            "{\"event\":\"recording\", \"recordingVersion\":2, \"devices\":["
+            "{\"kind\":\"joystick\", \"index\":0, \"name\":\"Twin\", \"counts\":{\"axes\":2, "
+            "\"buttons\":2, \"povs\":0}}, "
+            "{\"kind\":\"joystick\", \"index\":1, \"name\":\"Twin\", \"counts\":{\"axes\":2, "
+            "\"buttons\":2, \"povs\":0}}]}\n" +
+            axis("0", 0, 1000) + axis("0", 1, 2000) +
+            line("0.2", replugged, "\"event\":\"unplugged\", \"name\":\"Twin\"") +
+            line("0.4", replugged, "\"event\":\"plugged\", \"name\":\"Twin\"") +
+            axis("0.5", replugged, 3000) +
+            // Keeps the replay going while the bus is looked at.
+            axis("120", other, 0);
+        FILE* file = fopen(path, "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(recording.data(), 1, recording.size(), file);
+        fclose(file);
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        HANDLE none = CreateFileA("NUL", GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = none;
+        PROCESS_INFORMATION process = {};
+        std::string commandLine = std::string("voveved-virtual-devices.exe replay ") + path;
+        ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        CloseHandle(none);
+        // The twins' X as the bus holds them, in order, each looked at afresh
+        // (a Bus keeps to the plug it first saw at an id).
+        std::vector<int> held;
+        auto twins = [&] {
+            held.clear();
+            vjoy::Bus look;
+            if (!look.open()) return false;
+            for (int id = 0; id < 16; ++id) {
+                vjoy::Controller described;
+                vjoy::JoystickInput input;
+                if (look.describe(id, &described, &input) && described.product == "Twin")
+                    held.push_back(input.axes[0]);
+            }
+            std::sort(held.begin(), held.end());
+            return held == std::vector<int>{other == 0 ? 1000 : 2000, 3000};
+        };
+        EXPECT_TRUE(eventually(twins, 30000)) << "after 30 s the bus holds twins at X " << [&] {
+            std::string text;
+            for (int x : held) text += std::to_string(x) + " ";
+            return text;
+        }();
+        // Killed, the replay's joysticks go with its handle.
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 30000);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        EXPECT_TRUE(eventually([&] { return bus.count() == 0; }, 10000)) << bus.count();
     }
     DeleteFileA(path);
 }

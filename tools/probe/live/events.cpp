@@ -207,7 +207,7 @@ double EventWriter::elapsed() const {
 }
 
 void EventWriter::reading(LiveSession& session, size_t device, const Reading& now) {
-    Clock::time_point readAt = Clock::now();
+    Clock::time_point readAt = now.at;
     double seconds = std::chrono::duration<double>(readAt - start_).count();
     if (read_ && readAt - lastRead_ > 2 * readPeriod_) {
         writeGap(lines_, json_, seconds, std::chrono::duration<double>(readAt - lastRead_).count());

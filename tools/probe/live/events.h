@@ -31,7 +31,8 @@ class EventWriter {
 public:
     EventWriter(const ProbeLibrary& lib, const LiveSession& session, bool json, OutputQueue& output,
                 std::chrono::milliseconds readPeriod, int seconds);
-    // A reading of session.devices[device], just taken.
+    // A reading of session.devices[device], its changes stamped with its
+    // time.
     void reading(LiveSession& session, size_t device, const Reading& now);
     // What renewSession returned.
     void replugged(const LiveSession& session, const std::vector<Replug>& replugs);

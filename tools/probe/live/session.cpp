@@ -287,6 +287,7 @@ Reading readWatched(const ProbeLibrary& lib, const WatchedDevice& device) {
             reading.status = reading.mouse.status;
             break;
     }
+    reading.at = std::chrono::steady_clock::now();
     return reading;
 }
 

@@ -7,6 +7,7 @@
 // Must follow windows.h.
 #include <dinput.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ void endSession(const ProbeLibrary& lib, const LiveSession& session, Teardown* t
 // One reading of a watched device; a mouse in relative mode. The values are
 // meaningful only when status is 0.
 struct Reading {
+    // When it was read: how far apart reads were says whether changes may
+    // have merged between them.
+    std::chrono::steady_clock::time_point at;
     InputStatus status = kInputOk;
     uint8_t keys[kKeyCount] = {};
     JoystickValues joystick;

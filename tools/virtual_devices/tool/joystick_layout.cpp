@@ -20,6 +20,10 @@ std::string layoutFault(const JoystickLayout& layout) {
     return {};
 }
 
+int nearestHat(int degrees) {
+    return degrees < 0 ? -1 : (degrees + 22) / 45 % 8;
+}
+
 JoystickInput atRest(const JoystickLayout& layout) {
     JoystickInput input;
     int32_t centre =

@@ -34,6 +34,10 @@ struct JoystickInput {
     uint32_t buttons = 0;            // bit i: button i down
 };
 
+// A POV's degrees (-1 centred) as the hat direction nearest to it, since a
+// hat turns in 45 degree steps: 30 is 1 (45), 350 is 0.
+int nearestHat(int degrees);
+
 // Unnamed controls at rest: axes at the centre of the range, hats centred,
 // buttons up.
 JoystickInput atRest(const JoystickLayout& layout);

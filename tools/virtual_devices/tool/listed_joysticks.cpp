@@ -26,9 +26,8 @@ bool listJoysticks(std::vector<ListedJoystick>* listed) {
     return SUCCEEDED(result);
 }
 
-bool listedAnew(const std::vector<std::string>& names, const std::vector<ListedJoystick>& before) {
-    std::vector<ListedJoystick> now;
-    if (!listJoysticks(&now)) return false;
+bool listedAnew(const std::vector<std::string>& names, const std::vector<ListedJoystick>& before,
+                const std::vector<ListedJoystick>& now) {
     std::vector<bool> taken(now.size(), false);
     for (const std::string& name : names) {
         bool found = false;
@@ -42,6 +41,11 @@ bool listedAnew(const std::vector<std::string>& names, const std::vector<ListedJ
         if (!found) return false;
     }
     return true;
+}
+
+bool listedAnew(const std::vector<std::string>& names, const std::vector<ListedJoystick>& before) {
+    std::vector<ListedJoystick> now;
+    return listJoysticks(&now) && listedAnew(names, before, now);
 }
 
 }  // namespace vjoy

@@ -19,8 +19,11 @@ struct ListedJoystick {
 // The joysticks DirectInput lists now; false when it cannot be asked.
 bool listJoysticks(std::vector<ListedJoystick>* listed);
 
-// Whether DirectInput lists, for each of names, a joystick of that name not
-// in before: a name given twice needs two new ones.
+// Whether now lists, for each of names, a joystick of that name not in
+// before: a name given twice needs two new ones.
+bool listedAnew(const std::vector<std::string>& names, const std::vector<ListedJoystick>& before,
+                const std::vector<ListedJoystick>& now);
+// The same of what DirectInput lists now; false when it cannot be asked.
 bool listedAnew(const std::vector<std::string>& names, const std::vector<ListedJoystick>& before);
 
 }  // namespace vjoy

@@ -19,6 +19,7 @@
 
 #include "held_input.h"
 #include "injected_input.h"
+#include "joystick_layout.h"
 #include "listed_joysticks.h"
 #include "recorded_name.h"
 #include "replay_progress.h"
@@ -227,8 +228,7 @@ bool apply(const RecordedChange& c, const Recording& recording, Bus& bus,
             stick.changed = true;
             return true;
         case RecordedChange::kPov:
-            // The bus's hats turn in 45 degree steps.
-            stick.input.hats[c.control] = c.value < 0 ? -1 : ((c.value + 22) / 45) % 8;
+            stick.input.hats[c.control] = nearestHat(c.value);
             stick.changed = true;
             return true;
         case RecordedChange::kButtonDown:
