@@ -34,6 +34,20 @@ bool eventually(const std::function<bool()>& condition, DWORD milliseconds = 300
     return condition();
 }
 
+// Starts a command line of the tool in the background, its output dropped.
+bool startQuiet(std::string commandLine, PROCESS_INFORMATION* process) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE none = CreateFileA("NUL", GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = none;
+    bool started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, process) != FALSE;
+    CloseHandle(none);
+    return started;
+}
+
 std::string nameOf(const char* name) {
     return std::string(name, strnlen(name, kProductNameSize));
 }
@@ -144,17 +158,9 @@ TEST_F(VirtualDevicesCommandTest, PlugWhileAnotherJoystickGoes) {
         int leaving = bus.plug(other);
         ASSERT_GE(leaving, 0);
         ASSERT_TRUE(eventually([] { return vjoy::listedJoysticks() == 1; }, 10000));
-        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        HANDLE none = CreateFileA("NUL", GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = startup.hStdError = none;
         PROCESS_INFORMATION process = {};
-        char line[] = "voveved-virtual-devices.exe plug --name \"Arriving Stick\"";
-        ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                   &startup, &process));
-        CloseHandle(none);
+        ASSERT_TRUE(
+            startQuiet("voveved-virtual-devices.exe plug --name \"Arriving Stick\"", &process));
         // The moment the new one is on the bus, the other goes.
         EXPECT_TRUE(eventually([&] { return bus.count() == 2; }, 10000));
         EXPECT_TRUE(bus.unplug(leaving));
@@ -430,17 +436,9 @@ TEST_F(VirtualDevicesCommandTest, ATwinPluggedBackGetsItsOwnChanges) {
         ASSERT_NE(file, nullptr);
         fwrite(recording.data(), 1, recording.size(), file);
         fclose(file);
-        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        HANDLE none = CreateFileA("NUL", GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = startup.hStdError = none;
         PROCESS_INFORMATION process = {};
-        std::string commandLine = std::string("voveved-virtual-devices.exe replay ") + path;
-        ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                   nullptr, &startup, &process));
-        CloseHandle(none);
+        ASSERT_TRUE(
+            startQuiet(std::string("voveved-virtual-devices.exe replay ") + path, &process));
         // The twins' X as the bus holds them, in order, each looked at afresh
         // (a Bus keeps to the plug it first saw at an id).
         std::vector<int> held;
