@@ -36,7 +36,7 @@ const char* const kWords[] = {
     "--interval", "--axis", "--hat", "--button", "--rest", "--speed", "--fast", "--after", "all",
     "none", "X", "rz", "Slider1", "X,Y", "0", "1", "3", "15", "16", "-1", "45", "1023", "65535",
     "-32768", "on-change", "steady", "down", "up", "press", "click", "move", "wheel", "up-left",
-    "centred", "Escape", "LShift", "0.25", "3600", "r.jsonl",
+    "centred", "Escape", "LShift", "0.25", "3600", "r.jsonl", "--timing",
     // One past a bound of each range the reader takes.
     "32767", "32768", "-32769", "100000", "100001", "104", "105", "864000", "864001", "1000",
     "1001", "3601", "1000.5"};
@@ -164,16 +164,18 @@ void checkMouse(const std::vector<std::string>& args, const DevicesCommand& c) {
 void checkReplay(const std::vector<std::string>& args, const DevicesCommand& c) {
     check(c.files == std::vector<std::string>{args[1]});
     bool fast = false;
-    std::string speed, after;
+    std::string speed, after, timing;
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--fast") {
             fast = true;
         } else {
-            check((args[i] == "--speed" || args[i] == "--after") && i + 1 < args.size());
-            (args[i] == "--speed" ? speed : after) = args[i + 1];
+            check((args[i] == "--speed" || args[i] == "--after" || args[i] == "--timing") &&
+                  i + 1 < args.size());
+            (args[i] == "--speed" ? speed : args[i] == "--after" ? after : timing) = args[i + 1];
             ++i;
         }
     }
+    check(c.timing == timing);
     check(!(fast && !speed.empty()));
     if (fast) {
         check(c.speed == 0);
