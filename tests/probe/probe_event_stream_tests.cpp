@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -88,12 +87,16 @@ TEST(OutputQueueTest, MoreThanItsBoundGoesThroughAReaderThatKeepsUp) {
     auto out = std::make_shared<std::ostringstream>();
     auto queue = std::make_shared<OutputQueue>(*out);
     auto pushed = std::make_shared<std::atomic<size_t>>(0);
-    std::packaged_task<void()> pushAll([=] {
+    // Polled, not a future: the clang build's runtime lacks what futures need.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread pusher([=] {
         for (size_t i = 0; i < chunks; ++i, ++*pushed) queue->push(std::string(chunk, 'x'));
+        *done = true;
     });
-    std::future<void> done = pushAll.get_future();
-    std::thread pusher(std::move(pushAll));
-    if (done.wait_for(std::chrono::seconds(50)) != std::future_status::ready) {
+    auto start = std::chrono::steady_clock::now();
+    while (!*done && std::chrono::steady_clock::now() - start < std::chrono::seconds(50))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!*done) {
         pusher.detach();  // its copies keep the queue and the stream alive
         FAIL() << "after 50 s only " << *pushed << " of " << chunks
                << " MiB were queued: the queue waits for room the written text never gave back";
